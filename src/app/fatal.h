@@ -1,0 +1,11 @@
+// The ends of the program other than Esc.
+#pragma once
+
+#include <string_view>
+
+// A file needed for recording or saving cannot be opened: exit code 2.
+[[noreturn]] void AbortOnDiskError();
+// A guarded operation failed: "Runtime error N at L." and exit code N; nothing is shut down.
+[[noreturn]] void RuntimeError(int error_number, std::string_view location);
+// A console line, guarded.
+void WriteConsole(std::string_view text, bool is_error = false);

@@ -1,0 +1,16 @@
+// The text console and the end of the process.
+#pragma once
+
+#include <string_view>
+
+enum class ConsoleStream { Output, Error };
+
+// Writes code page 437 text and a line end. Returns 0, or the error number of a failed write.
+int WriteConsoleLine(std::string_view text, ConsoleStream stream = ConsoleStream::Output);
+
+[[noreturn]] void EndProcess(int exit_code);
+
+// The routine that shuts the program down as Esc does. The backend runs it when the user closes
+// the window, wherever the program is; it must end the process.
+using ShutdownRoutine = void (*)();
+void SetShutdownRoutine(ShutdownRoutine routine);

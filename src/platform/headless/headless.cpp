@@ -1,0 +1,190 @@
+// The services of the platform layer for tests: nothing here touches a device.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+#include <deque>
+
+#include "platform/console.h"
+#include "platform/framebuffer.h"
+#include "platform/graphics.h"
+#include "platform/hardware.h"
+#include "platform/key_buffer.h"
+#include "platform/keyboard.h"
+#include "platform/speaker.h"
+
+namespace headless {
+namespace {
+
+struct ProcessEnded {
+    int exit_code;
+};
+struct ScriptExhausted {};
+
+// A program that keeps polling after the last input is stopped after this many idle polls.
+constexpr int kIdlePollsAfterScript = 3;
+
+struct Machine {
+    std::uint64_t clock_ms = 0;
+    std::deque<ScriptedInput> script;
+    platform::KeyBuffer keys;
+    bool graphics_fails = false;
+    bool graphics_open = false;
+    int console_error = 0;
+    bool sounding = false;
+    int idle_polls = 0;
+    std::uint64_t key_polls = 0;
+    ShutdownRoutine shutdown = nullptr;
+    std::vector<SpeakerEvent> speaker_log;
+    std::vector<ConsoleLine> console;
+};
+
+Machine& M() {
+    static Machine machine;
+    return machine;
+}
+
+void CloseWindowNow() {
+    if (M().shutdown != nullptr) M().shutdown();
+    EndProcess(0);
+}
+
+// Delivers every input that has arrived by now; an untimed key arrives once the buffer is empty.
+void Feed() {
+    auto& m = M();
+    while (!m.script.empty()) {
+        const ScriptedInput input = m.script.front();
+        if (input.at_ms ? *input.at_ms > m.clock_ms : m.keys.Waiting()) return;
+        m.script.pop_front();
+        if (input.close_window) {
+            CloseWindowNow();
+        } else {
+            m.keys.Push({input.code, input.second});  // a full buffer loses the key
+        }
+    }
+}
+
+std::optional<std::uint64_t> NextArrival() {
+    const auto& script = M().script;
+    if (script.empty() || !script.front().at_ms) return std::nullopt;
+    return script.front().at_ms;
+}
+
+}  // namespace
+
+ScriptedInput Key(char ch) { return Code(static_cast<std::uint8_t>(ch)); }
+ScriptedInput Code(std::uint8_t code) { return ScriptedInput{code, 0, false, std::nullopt}; }
+ScriptedInput Extended(std::uint8_t second) { return ScriptedInput{0, second, false, std::nullopt}; }
+ScriptedInput CloseWindow() { return ScriptedInput{0, 0, true, std::nullopt}; }
+
+std::vector<ScriptedInput> Keys(const std::string& text) {
+    std::vector<ScriptedInput> inputs;
+    for (const char ch : text) inputs.push_back(Key(ch));
+    return inputs;
+}
+
+void Reset() {
+    M() = Machine{};
+    platform::Graphics() = platform::GraphicsState{};
+}
+
+void Script(const std::vector<ScriptedInput>& inputs) {
+    M().script.insert(M().script.end(), inputs.begin(), inputs.end());
+}
+
+void SetGraphicsFails(bool fails) { M().graphics_fails = fails; }
+void SetConsoleError(int error_number) { M().console_error = error_number; }
+
+RunResult Run(void (*entry)()) {
+    try {
+        entry();
+    } catch (const ProcessEnded& end) {
+        return RunResult{true, end.exit_code};
+    } catch (const ScriptExhausted&) {
+    }
+    return RunResult{};
+}
+
+std::uint64_t NowMs() { return M().clock_ms; }
+const std::vector<SpeakerEvent>& SpeakerLog() { return M().speaker_log; }
+const std::vector<ConsoleLine>& Console() { return M().console; }
+bool GraphicsOpen() { return M().graphics_open; }
+std::size_t InputsLeft() { return M().script.size() + M().keys.Count(); }
+std::uint64_t KeyPolls() { return M().key_polls; }
+
+}  // namespace headless
+
+using headless::M;
+
+int OpenGraphics(std::int16_t, std::int16_t, std::string_view) {
+    if (M().graphics_fails) return -1;
+    platform::ResetGraphics();
+    M().graphics_open = true;
+    return 0;
+}
+
+void CloseGraphics() { M().graphics_open = false; }
+
+bool KeyWaiting() {
+    auto& m = M();
+    ++m.key_polls;
+    headless::Feed();
+    if (m.keys.Waiting()) {
+        m.idle_polls = 0;
+        return true;
+    }
+    // The first poll after a key never sleeps; later ones sleep until the next key arrives.
+    const bool sleeps = ++m.idle_polls > 1;
+    if (const auto arrival = headless::NextArrival()) {
+        if (sleeps) m.clock_ms = *arrival;
+    } else if (m.idle_polls > headless::kIdlePollsAfterScript) {
+        throw headless::ScriptExhausted{};
+    }
+    return false;
+}
+
+std::uint8_t ReadKeyCode() {
+    auto& m = M();
+    headless::Feed();
+    while (!m.keys.Waiting()) {
+        const auto arrival = headless::NextArrival();
+        if (!arrival) throw headless::ScriptExhausted{};
+        m.clock_ms = *arrival;
+        headless::Feed();
+    }
+    m.idle_polls = 0;
+    return m.keys.Read();
+}
+
+void StartTone(std::uint16_t hz) {
+    if (hz <= platform::kSpeakerSilentMaxHz) return;
+    M().sounding = true;
+    M().speaker_log.push_back({M().clock_ms, headless::SpeakerEvent::Kind::Start, hz});
+}
+
+void StopTone() {
+    if (!M().sounding) return;
+    M().sounding = false;
+    M().speaker_log.push_back({M().clock_ms, headless::SpeakerEvent::Kind::Stop, 0});
+}
+
+void WaitMs(std::uint16_t delay_ms) {
+    auto& m = M();
+    const std::uint64_t until = m.clock_ms + delay_ms;
+    while (const auto arrival = headless::NextArrival()) {
+        if (*arrival > until) break;
+        m.clock_ms = std::max(m.clock_ms, *arrival);
+        headless::Feed();
+    }
+    m.clock_ms = until;
+    headless::Feed();
+}
+
+int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
+    if (M().console_error != 0) return M().console_error;
+    M().console.push_back({stream, std::string(text), M().clock_ms});
+    return 0;
+}
+
+void EndProcess(int exit_code) { throw headless::ProcessEnded{exit_code}; }
+
+void SetShutdownRoutine(ShutdownRoutine routine) { M().shutdown = routine; }

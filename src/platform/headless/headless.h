@@ -1,0 +1,76 @@
+// The test backend: the whole program runs in-process with scripted keys, a virtual clock, a
+// speaker log and a captured console. Ending the process unwinds to Run() as an exception.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/console.h"
+
+namespace headless {
+
+// One scripted input: a key (code 0 for an extended key with its second code), or the user
+// closing the window. Without a time it is typed as soon as the program has taken the key
+// before it; with a time it arrives at that virtual time and goes through the 15-key buffer.
+struct ScriptedInput {
+    std::uint8_t code = 0;
+    std::uint8_t second = 0;
+    bool close_window = false;
+    std::optional<std::uint64_t> at_ms;
+
+    ScriptedInput At(std::uint64_t ms) const {
+        ScriptedInput timed = *this;
+        timed.at_ms = ms;
+        return timed;
+    }
+};
+
+ScriptedInput Key(char ch);
+ScriptedInput Code(std::uint8_t code);
+ScriptedInput Extended(std::uint8_t second);
+ScriptedInput CloseWindow();
+// Each character of `text` as a key.
+std::vector<ScriptedInput> Keys(const std::string& text);
+
+struct SpeakerEvent {
+    enum class Kind { Start, Stop };
+    std::uint64_t at_ms;
+    Kind kind;
+    std::uint16_t hz;  // 0 for Stop
+    friend bool operator==(const SpeakerEvent&, const SpeakerEvent&) = default;
+};
+
+struct ConsoleLine {
+    ConsoleStream stream;
+    std::string text;  // code page 437, as the program wrote it
+    std::uint64_t at_ms;
+};
+
+struct RunResult {
+    // The process ended (EndProcess) with exit_code; otherwise the script ran out while the
+    // program still ran, and it was stopped where it was.
+    bool ended = false;
+    int exit_code = -1;
+};
+
+// A fresh machine: clock 0, no keys, empty logs, graphics closed, console writable.
+void Reset();
+void Script(const std::vector<ScriptedInput>& inputs);
+void SetGraphicsFails(bool fails);
+// Console writes fail with this error number from now on (0: they succeed).
+void SetConsoleError(int error_number);
+
+RunResult Run(void (*entry)());
+
+std::uint64_t NowMs();
+const std::vector<SpeakerEvent>& SpeakerLog();
+const std::vector<ConsoleLine>& Console();
+bool GraphicsOpen();
+// Scripted inputs not yet delivered to the program.
+std::size_t InputsLeft();
+// How often the program polled KeyWaiting.
+std::uint64_t KeyPolls();
+
+}  // namespace headless

@@ -1,0 +1,5 @@
+#include "song/save_load.h"
+
+// Saving and loading follow.
+void SaveSong() {}
+void LoadSong() {}

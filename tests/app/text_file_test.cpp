@@ -1,0 +1,102 @@
+// The handle rules of the text files, and guarded operations that fail.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/app_state.h"
+#include "app/text_file.h"
+#include "support/scenario.h"
+
+namespace test {
+namespace {
+
+using TextFileTest = ScenarioTest;
+
+std::string ReadAll(TextFileHandle& file) {
+    std::string bytes;
+    for (int byte = PeekByte(file); byte >= 0; byte = PeekByte(file)) {
+        bytes += static_cast<char>(byte);
+        SkipByte(file);
+    }
+    return bytes;
+}
+
+TEST_F(TextFileTest, AnUnboundHandleCannotBeOpened) {
+    TextFileHandle file;
+    EXPECT_FALSE(OpenForReading(file));
+    EXPECT_FALSE(CreateFile(file));
+    EXPECT_EQ(file.state, FileState::Unbound);
+}
+
+TEST_F(TextFileTest, AFailedOpenLeavesTheHandleClosed) {
+    std::filesystem::create_directory(Path("folder"));
+    for (const char* name : {"missing", "folder"}) {
+        TextFileHandle file;
+        BindFile(file, Text(name));
+        EXPECT_FALSE(OpenForReading(file)) << name;
+        EXPECT_EQ(file.state, FileState::Closed);
+    }
+}
+
+TEST_F(TextFileTest, ReopeningClosesFirstAndWritesTheLinesOut) {
+    TextFileHandle file;
+    BindFile(file, Text("song.raw"));
+    ASSERT_TRUE(CreateFile(file));
+    WriteLine(file, Text("Skupina A"));
+    WriteLine(file, Text(""));
+    ASSERT_TRUE(OpenForReading(file));
+    EXPECT_EQ(ReadAll(file), "Skupina A\r\n\r\n");
+    ASSERT_TRUE(CreateFile(file));  // creating empties the file
+    CloseFile(file);
+    EXPECT_EQ(ReadFile("song.raw"), "");
+}
+
+TEST_F(TextFileTest, ReadsAcrossItsBufferAndEndsCleanly) {
+    const std::string bytes = std::string(1000, 'x') + "\r\n" + std::string(700, 'y');
+    WriteFile("long.raw", bytes);
+    TextFileHandle file;
+    BindFile(file, Text("long.raw"));
+    ASSERT_TRUE(OpenForReading(file));
+    EXPECT_EQ(ReadAll(file), bytes);
+    EXPECT_EQ(PeekByte(file), -1);
+}
+
+TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
+    struct Case {
+        void (*operation)();
+        int exit_code;
+        const char* line;
+    };
+    ASSERT_EQ(::symlink("/dev/full", "vrandolk.tmp"), 0);
+    const Case cases[] = {
+        {[] {
+             BindFile(app.WorkingFile, Text("vrandolk.tmp"));
+             if (CreateFile(app.WorkingFile)) WriteLine(app.WorkingFile, Text("100"));
+         },
+         101, "Runtime error 101 at write vrandolk.tmp."},
+        {[] {
+             BindFile(app.SongFile, Text("missing.raw"));
+             DeleteFile(app.SongFile);
+         },
+         2, "Runtime error 2 at delete missing.raw."},
+    };
+    for (const Case& c : cases) {
+        headless::Reset();
+        const auto result = headless::Run(c.operation);
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        ASSERT_EQ(headless::Console().size(), 1u);
+        EXPECT_EQ(headless::Console()[0].text, c.line);
+        EXPECT_EQ(headless::Console()[0].stream, ConsoleStream::Error);
+    }
+}
+
+TEST_F(TextFileTest, AFailingConsoleEndsTheProgramWithItsErrorNumber) {
+    headless::SetConsoleError(5);
+    const auto result = Run({Code(kEsc)});
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exit_code, 5);
+    EXPECT_FALSE(headless::GraphicsOpen());
+}
+
+}  // namespace
+}  // namespace test

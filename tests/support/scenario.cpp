@@ -1,0 +1,79 @@
+#include "support/scenario.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "app/main_loop.h"
+#include "platform/headless/png.h"
+
+namespace test {
+
+std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInput>> parts) {
+    std::vector<ScriptedInput> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+void ScenarioTest::SetUp() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    for (char& ch : name) {
+        if (ch == '/') ch = '_';
+    }
+    dir_ = std::filesystem::temp_directory_path() / ("vrandolk-" + name);
+    std::filesystem::remove_all(dir_);
+    std::filesystem::create_directories(dir_);
+    previous_dir_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    headless::Reset();
+}
+
+void ScenarioTest::TearDown() {
+    std::filesystem::current_path(previous_dir_);
+    if (HasFailure()) {
+        const std::filesystem::path out = VRANDOLK_TEST_OUTPUT_DIR;
+        std::filesystem::create_directories(out);
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string file = std::string(info->test_suite_name()) + "." + info->name() + ".png";
+        for (char& ch : file) {
+            if (ch == '/') ch = '_';
+        }
+        headless::WritePng((out / file).string(), headless::CaptureScreen());
+        std::cerr << "screen written to " << (out / file) << ", files left in " << dir_ << "\n";
+        return;
+    }
+    std::filesystem::remove_all(dir_);
+}
+
+void ScenarioTest::Fresh() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        std::filesystem::remove_all(entry.path());
+    }
+    headless::Reset();
+}
+
+headless::RunResult ScenarioTest::Run(const std::vector<ScriptedInput>& inputs) {
+    headless::Script(inputs);
+    return headless::Run(RunProgram);
+}
+
+bool ScenarioTest::Exists(const std::string& name) const {
+    return std::filesystem::exists(std::filesystem::symlink_status(Path(name)));
+}
+
+std::string ScenarioTest::ReadFile(const std::string& name) const {
+    std::ifstream in(Path(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void ScenarioTest::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+std::vector<int> ScenarioTest::SpeakerChanges() {
+    std::vector<int> changes;
+    for (const SpeakerEvent& event : headless::SpeakerLog()) changes.push_back(event.hz);
+    return changes;
+}
+
+}  // namespace test
