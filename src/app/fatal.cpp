@@ -1,9 +1,27 @@
 #include "app/fatal.h"
 
+#include <cstdio>
 #include <string>
 
 #include "platform/console.h"
 #include "platform/graphics.h"
+
+namespace {
+
+Text& FileToRemove() {
+    static Text name;
+    return name;
+}
+
+void RemoveUnfinishedFile() {
+    if (FileToRemove().empty()) return;
+    std::remove(std::string(FileToRemove().view()).c_str());
+    FileToRemove().Clear();
+}
+
+}  // namespace
+
+void RemoveOnFailure(const Text& name) { FileToRemove() = name; }
 
 void WriteConsole(std::string_view text, bool is_error) {
     const int error_number =
@@ -12,6 +30,7 @@ void WriteConsole(std::string_view text, bool is_error) {
 }
 
 void AbortOnDiskError() {
+    RemoveUnfinishedFile();
     CloseGraphics();
     WriteConsole("", true);
     WriteConsole("Chyba I/O pristupu k disku", true);
@@ -19,6 +38,7 @@ void AbortOnDiskError() {
 }
 
 void RuntimeError(int error_number, std::string_view location) {
+    RemoveUnfinishedFile();
     const std::string line =
         "Runtime error " + std::to_string(error_number) + " at " + std::string(location) + ".";
     WriteConsoleLine(line, ConsoleStream::Error);  // nothing is left to report its failure to

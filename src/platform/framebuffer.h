@@ -17,6 +17,8 @@ struct GraphicsState {
     bool text_centred = false;
     // Set by every drawing call; the window backend clears it when it presents.
     bool changed = false;
+    // Counts the drawing calls.
+    std::uint64_t draw_count = 0;
 };
 
 GraphicsState& Graphics();

@@ -80,6 +80,7 @@ void FillBar(int x1, int y1, int x2, int y2) {
         }
     }
     state.changed = true;
+    ++state.draw_count;
 }
 
 void OutlinedBar(int x1, int y1, int x2, int y2) {
@@ -94,6 +95,7 @@ void OutlinedBar(int x1, int y1, int x2, int y2) {
 void DrawLine(int x1, int y1, int x2, int y2) {
     platform::Line(x1, y1, x2, y2, Graphics().draw_colour);
     Graphics().changed = true;
+    ++Graphics().draw_count;
 }
 
 void SetTextCentred() { Graphics().text_centred = true; }
@@ -114,4 +116,5 @@ void DrawText(int x, int y, std::string_view text) {
         }
     }
     state.changed = true;
+    ++state.draw_count;
 }

@@ -2,13 +2,14 @@
 // The audio callback of the window backend and the tests both use it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
 namespace platform {
 
 class ToneSynth {
-public:
+  public:
     explicit ToneSynth(int sample_rate_hz);
 
     // An event stamped at sample s is centred on output sample s. Events come in
@@ -27,6 +28,48 @@ public:
 
     // How far ahead of rendering an event must be posted to be placed exactly.
     static int LookaheadSamples();
+
+  private:
+    // Half the band-limited step's length: the lookahead, in samples.
+    static constexpr int kStepHalfSamples = 32;
+    // Pending events; when full, a new event replaces the newest pending one.
+    static constexpr std::size_t kQueueCapacity = 256;
+    // Rendering goes in blocks so every step of a block fits the ring before it is read.
+    static constexpr std::size_t kBlockSamples = 128;
+    static constexpr std::size_t kRingSamples = 256;
+    static_assert(kBlockSamples + 2 * kStepHalfSamples <= kRingSamples);
+    static_assert((kRingSamples & (kRingSamples - 1)) == 0);
+
+    struct Event {
+        std::int64_t at_sample;
+        std::uint16_t hz;  // 0 stops the tone
+    };
+
+    void Post(std::int64_t at_sample, std::uint16_t hz);
+    void Generate(std::int64_t horizon_ticks);
+    void Apply(const Event& event);
+    void AddStep(std::int64_t at_ticks, float height);
+    std::int16_t NextSample();
+
+    int sample_rate_hz_;
+    const float* step_table_;
+    std::int64_t rendered_samples_ = 0;
+
+    std::array<Event, kQueueCapacity> queue_{};
+    std::size_t queue_head_ = 0;
+    std::size_t queue_count_ = 0;
+    std::int64_t last_event_sample_ = 0;
+
+    // The square wave; times in ticks (see synth.cpp).
+    bool sounding_ = false;
+    float sign_ = 1.0f;
+    std::int64_t half_period_ticks_ = 0;
+    std::int64_t next_edge_ticks_ = 0;
+
+    // Naive level changes and band-limiting corrections, by sample index modulo the ring.
+    std::array<float, kRingSamples> level_change_{};
+    std::array<float, kRingSamples> correction_{};
+    float level_ = 0.0f;
 };
 
 }  // namespace platform

@@ -5,6 +5,10 @@
 
 #include "app/text.h"
 
+// The tone graph's 556 columns: x from kGraphFirstX to kGraphEndX - 1.
+inline constexpr std::uint16_t kGraphFirstX = 42;
+inline constexpr std::uint16_t kGraphEndX = 598;
+
 Text FormatNumber(std::uint16_t value);
 void DrawEqualizer();
 void ShowFrequency();
@@ -13,3 +17,5 @@ void ShowPitchStep();
 void ShowDelay();
 // The delay keys "[" and "]".
 void ApplyDelayKey(std::uint8_t code);
+// Frequency / 400, rounded to the nearest, a tie to the even count.
+std::uint16_t BarsOf(std::uint16_t hz);

@@ -1,5 +1,77 @@
 #include "song/save_load.h"
 
-// Saving and loading follow.
-void SaveSong() {}
-void LoadSong() {}
+#include <cstdio>
+#include <string>
+
+#include "app/app_state.h"
+#include "app/fatal.h"
+#include "screen/frame.h"
+#include "screen/meters.h"
+#include "song/fields.h"
+#include "song/song_format.h"
+
+namespace {
+
+Text SongFileName() {
+    Text name = InfoField(1);
+    for (const char ch : std::string_view(".raw")) name.Append(ch);
+    return name;
+}
+
+// The copy is written beside the song file under this name and renamed over it when complete.
+Text SaveCopyName(const Text& song_name) {
+    Text name = song_name;
+    for (const char ch : std::string_view(".tmp")) name.Append(ch);
+    return name;
+}
+
+}  // namespace
+
+// An earlier song file of the same name is replaced only by a complete copy: a save that fails
+// leaves it as it was and removes its own partial copy.
+void SaveSong() {
+    if (app.Recording || app.Playing) return;
+    const Text song_name = SongFileName();
+    const Text copy_name = SaveCopyName(song_name);
+    BindFile(app.SongFile, copy_name);
+    BindFile(app.WorkingFile, app.WorkingFileName);
+    if (!OpenForReading(app.WorkingFile)) AbortOnDiskError();
+    if (!CreateFile(app.SongFile)) AbortOnDiskError();
+    RemoveOnFailure(copy_name);
+    while (!AtSongEnd(app.WorkingFile)) {
+        ReadSongLine(app.WorkingFile);
+        WriteSongLine(app.SongFile, app.LineBuffer);
+    }
+    CloseFile(app.WorkingFile);
+    CloseFile(app.SongFile);
+    const bool replaced =
+        std::rename(std::string(copy_name.view()).c_str(), std::string(song_name.view()).c_str()) == 0;
+    if (!replaced) AbortOnDiskError();  // as when the song file cannot be created
+    RemoveOnFailure(Text());
+}
+
+void LoadSong() {
+    if (app.Recording || app.Playing) return;
+    BindFile(app.SongFile, SongFileName());
+    BindFile(app.WorkingFile, app.WorkingFileName);
+    if (!OpenForReading(app.SongFile)) return;
+    if (!CreateFile(app.WorkingFile)) {
+        CloseFile(app.SongFile);
+        return;
+    }
+    DrawGraphFrame();
+    app.GraphCursor = kGraphFirstX;
+    // The graph has room for 556 tones; the lines of a longer song after them are not read.
+    for (int line = 1; !AtSongEnd(app.SongFile) && app.GraphCursor < kGraphEndX; ++line) {
+        ReadSongLine(app.SongFile);
+        WriteSongLine(app.WorkingFile, app.LineBuffer);
+        if (ApplySongLine(line, app.LineBuffer)) {
+            app.BarCount = BarsOf(app.CurrentFrequency);
+            PlotToneColumn();
+        }
+    }
+    ShowDelay();
+    CloseFile(app.SongFile);
+    CloseFile(app.WorkingFile);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
+}

@@ -32,8 +32,9 @@ struct Machine {
     int console_error = 0;
     bool sounding = false;
     int idle_polls = 0;
-    std::uint64_t key_polls = 0;
     ShutdownRoutine shutdown = nullptr;
+    Observer wait_observer = nullptr;
+    Observer poll_observer = nullptr;
     std::vector<SpeakerEvent> speaker_log;
     std::vector<ConsoleLine> console;
 };
@@ -91,6 +92,9 @@ void Script(const std::vector<ScriptedInput>& inputs) {
     M().script.insert(M().script.end(), inputs.begin(), inputs.end());
 }
 
+void SetWaitObserver(Observer observer) { M().wait_observer = observer; }
+void SetPollObserver(Observer observer) { M().poll_observer = observer; }
+
 void SetGraphicsFails(bool fails) { M().graphics_fails = fails; }
 void SetConsoleError(int error_number) { M().console_error = error_number; }
 
@@ -109,7 +113,6 @@ const std::vector<SpeakerEvent>& SpeakerLog() { return M().speaker_log; }
 const std::vector<ConsoleLine>& Console() { return M().console; }
 bool GraphicsOpen() { return M().graphics_open; }
 std::size_t InputsLeft() { return M().script.size() + M().keys.Count(); }
-std::uint64_t KeyPolls() { return M().key_polls; }
 
 }  // namespace headless
 
@@ -126,7 +129,7 @@ void CloseGraphics() { M().graphics_open = false; }
 
 bool KeyWaiting() {
     auto& m = M();
-    ++m.key_polls;
+    if (m.poll_observer != nullptr) m.poll_observer();
     headless::Feed();
     if (m.keys.Waiting()) {
         m.idle_polls = 0;
@@ -169,6 +172,7 @@ void StopTone() {
 
 void WaitMs(std::uint16_t delay_ms) {
     auto& m = M();
+    m.idle_polls = 0;  // a program that waits is busy: its next poll does not sleep
     const std::uint64_t until = m.clock_ms + delay_ms;
     while (const auto arrival = headless::NextArrival()) {
         if (*arrival > until) break;
@@ -177,6 +181,7 @@ void WaitMs(std::uint16_t delay_ms) {
     }
     m.clock_ms = until;
     headless::Feed();
+    if (m.wait_observer != nullptr) m.wait_observer();
 }
 
 int WriteConsoleLine(std::string_view text, ConsoleStream stream) {

@@ -64,13 +64,17 @@ void SetConsoleError(int error_number);
 
 RunResult Run(void (*entry)());
 
+// Called at the end of every WaitMs (the clock at the wait's end) and at every KeyWaiting, so
+// that a test can look at the screen in the middle of a pass or between passes.
+using Observer = void (*)();
+void SetWaitObserver(Observer observer);
+void SetPollObserver(Observer observer);
+
 std::uint64_t NowMs();
 const std::vector<SpeakerEvent>& SpeakerLog();
 const std::vector<ConsoleLine>& Console();
 bool GraphicsOpen();
 // Scripted inputs not yet delivered to the program.
 std::size_t InputsLeft();
-// How often the program polled KeyWaiting.
-std::uint64_t KeyPolls();
 
 }  // namespace headless

@@ -1,0 +1,221 @@
+#include "platform/synth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "platform/hardware.h"
+
+namespace platform {
+
+namespace {
+
+// Time runs in ticks of 1 / (2 * kTimerClockHz) sample: a half period of divisor d is then
+// exactly sample_rate_hz * d ticks, so edges never drift however long a tone lasts.
+constexpr std::int64_t kTicksPerSample = 2 * std::int64_t{kTimerClockHz};
+// Far enough that sample * kTicksPerSample cannot overflow (over two years at 48 kHz).
+constexpr std::int64_t kLastSample =
+    std::numeric_limits<std::int64_t>::max() / kTicksPerSample - 1024;
+
+constexpr float kAmplitude = 8192.0f;  // -12 dBFS
+
+// The band-limited step: an integrated Kaiser-windowed sinc, tabulated at kStepPhases
+// sub-sample offsets (plus one, for interpolating past the last).
+constexpr double kCutoffPerSampleRate = 0.41;  // 19.7 kHz at 48 kHz
+constexpr double kKaiserBeta = 8.0;
+constexpr int kStepPhases = 256;
+constexpr int kSimpsonPerPhase = 2;
+
+double BesselI0(double x) {
+    double sum = 1.0;
+    double term = 1.0;
+    for (int k = 1; term > 1e-12 * sum; ++k) {
+        const double half_x_over_k = x / (2.0 * k);
+        term *= half_x_over_k * half_x_over_k;
+        sum += term;
+    }
+    return sum;
+}
+
+// The filter's impulse response at t samples from its centre, times I0(kKaiserBeta).
+double Kernel(double t, int half_samples) {
+    const double u = t / half_samples;
+    if (u <= -1.0 || u >= 1.0) return 0.0;
+    const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - u * u));
+    const double x = 2.0 * kCutoffPerSampleRate * t;
+    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
+    return 2.0 * kCutoffPerSampleRate * sinc * window;
+}
+
+// The step response on a grid of 1 / kStepPhases sample, from -half to +half samples,
+// normalised to rise from 0 to 1 and made exactly odd-symmetric about its middle (0.5).
+std::vector<double> StepResponse(int half_samples) {
+    const int cells = 2 * half_samples * kStepPhases;
+    const double cell = 1.0 / kStepPhases;
+    const double h = cell / (2 * kSimpsonPerPhase);
+    std::vector<double> step(cells + 1, 0.0);
+    for (int k = 0; k < cells; ++k) {
+        const double t0 = -half_samples + k * cell;
+        double area = 0.0;
+        for (int i = 0; i < kSimpsonPerPhase; ++i) {
+            const double a = t0 + 2 * i * h;
+            area += Kernel(a, half_samples) + 4.0 * Kernel(a + h, half_samples) +
+                    Kernel(a + 2 * h, half_samples);
+        }
+        step[k + 1] = step[k] + area * h / 3.0;
+    }
+    const double total = step[cells];
+    std::vector<double> odd(cells + 1);
+    for (int k = 0; k <= cells; ++k)
+        odd[k] = 0.5 * (step[k] + total - step[cells - k]) / total;
+    return odd;
+}
+
+// Row p holds, for a step p / kStepPhases sample after a sample, what the step adds to the
+// naive jump at the 2 * half samples around it. The naive jump lands on the next sample.
+std::vector<float> BuildStepTable(int half_samples) {
+    const int taps = 2 * half_samples;
+    const std::vector<double> step = StepResponse(half_samples);
+    std::vector<float> table(static_cast<std::size_t>(kStepPhases + 1) * taps);
+    for (int p = 0; p <= kStepPhases; ++p) {
+        for (int j = 0; j < taps; ++j) {
+            const double naive = j >= half_samples ? 1.0 : 0.0;
+            table[p * taps + j] = static_cast<float>(step[(j + 1) * kStepPhases - p] - naive);
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+ToneSynth::ToneSynth(int sample_rate_hz) : sample_rate_hz_(std::max(sample_rate_hz, 1)) {
+    static const std::vector<float> table = BuildStepTable(kStepHalfSamples);
+    step_table_ = table.data();
+}
+
+void ToneSynth::Start(std::int64_t at_sample, std::uint16_t hz) {
+    if (hz <= kSpeakerSilentMaxHz) return;
+    Post(at_sample, hz);
+}
+
+void ToneSynth::Stop(std::int64_t at_sample) {
+    Post(at_sample, 0);
+}
+
+void ToneSynth::Post(std::int64_t at_sample, std::uint16_t hz) {
+    // Late or out-of-order events go to the first moment they can still be placed exactly.
+    at_sample =
+        std::clamp(at_sample, std::max(EarliestEventSample(), last_event_sample_), kLastSample);
+    last_event_sample_ = at_sample;
+    if (queue_count_ == kQueueCapacity) {
+        // Flooded: the newest pending event gives way, so at least the final state is right.
+        queue_[(queue_head_ + queue_count_ - 1) % kQueueCapacity] = {at_sample, hz};
+        return;
+    }
+    queue_[(queue_head_ + queue_count_) % kQueueCapacity] = {at_sample, hz};
+    ++queue_count_;
+}
+
+void ToneSynth::Render(std::int16_t* out, std::size_t count) {
+    while (count > 0) {
+        const std::size_t block = std::min(count, kBlockSamples);
+        const auto block_end = rendered_samples_ + static_cast<std::int64_t>(block);
+        Generate((block_end + kStepHalfSamples) * kTicksPerSample);
+        for (std::size_t i = 0; i < block; ++i)
+            out[i] = NextSample();
+        out += block;
+        count -= block;
+    }
+}
+
+// Places every step before `horizon_ticks`: the events and the square wave's own edges.
+void ToneSynth::Generate(std::int64_t horizon_ticks) {
+    constexpr std::int64_t kNever = std::numeric_limits<std::int64_t>::max();
+    for (;;) {
+        const std::int64_t event_ticks =
+            queue_count_ > 0 ? queue_[queue_head_].at_sample * kTicksPerSample : kNever;
+        const std::int64_t edge_ticks = sounding_ ? next_edge_ticks_ : kNever;
+        if (std::min(event_ticks, edge_ticks) >= horizon_ticks) return;
+        if (event_ticks <= edge_ticks) {
+            Apply(queue_[queue_head_]);
+            queue_head_ = (queue_head_ + 1) % kQueueCapacity;
+            --queue_count_;
+        } else {
+            AddStep(edge_ticks, -2.0f * sign_ * kAmplitude);
+            sign_ = -sign_;
+            next_edge_ticks_ += half_period_ticks_;
+        }
+    }
+}
+
+void ToneSynth::Apply(const Event& event) {
+    const std::int64_t at_ticks = event.at_sample * kTicksPerSample;
+    if (event.hz == 0) {
+        if (sounding_) AddStep(at_ticks, -sign_ * kAmplitude);
+        sounding_ = false;
+        return;
+    }
+    const std::int64_t divisor = kTimerClockHz / event.hz;
+    const std::int64_t half_period_ticks = sample_rate_hz_ * divisor;
+    if (sounding_) {
+        // A new pitch keeps the phase: the rest of this half period is stretched to the new one.
+        const double left = static_cast<double>(next_edge_ticks_ - at_ticks);
+        next_edge_ticks_ = at_ticks + std::llround(left * static_cast<double>(half_period_ticks) /
+                                                   static_cast<double>(half_period_ticks_));
+    } else {
+        AddStep(at_ticks, kAmplitude);
+        sounding_ = true;
+        sign_ = 1.0f;
+        next_edge_ticks_ = at_ticks + half_period_ticks;
+    }
+    half_period_ticks_ = half_period_ticks;
+}
+
+void ToneSynth::AddStep(std::int64_t at_ticks, float height) {
+    constexpr int kTaps = 2 * kStepHalfSamples;
+    constexpr std::size_t kMask = kRingSamples - 1;
+    const std::int64_t sample = at_ticks / kTicksPerSample;
+    const double phase =
+        static_cast<double>(at_ticks % kTicksPerSample) * kStepPhases / kTicksPerSample;
+    const int row = static_cast<int>(phase);
+    const float weight = static_cast<float>(phase - row);
+    const float* before = step_table_ + row * kTaps;
+    const float* after = before + kTaps;
+    const auto first = static_cast<std::size_t>(sample - kStepHalfSamples + 1);
+    for (int j = 0; j < kTaps; ++j) {
+        const float correction = before[j] + weight * (after[j] - before[j]);
+        correction_[(first + j) & kMask] += height * correction;
+    }
+    level_change_[static_cast<std::size_t>(sample + 1) & kMask] += height;
+}
+
+std::int16_t ToneSynth::NextSample() {
+    const auto slot = static_cast<std::size_t>(rendered_samples_) & (kRingSamples - 1);
+    level_ += level_change_[slot];
+    const float value = level_ + correction_[slot];
+    level_change_[slot] = 0.0f;
+    correction_[slot] = 0.0f;
+    ++rendered_samples_;
+    const long rounded = std::lrint(value);
+    return static_cast<std::int16_t>(std::clamp<long>(rounded, -32768, 32767));
+}
+
+std::int64_t ToneSynth::RenderedSamples() const {
+    return rendered_samples_;
+}
+
+std::int64_t ToneSynth::EarliestEventSample() const {
+    return rendered_samples_ + LookaheadSamples();
+}
+
+int ToneSynth::SampleRateHz() const {
+    return sample_rate_hz_;
+}
+
+int ToneSynth::LookaheadSamples() {
+    return kStepHalfSamples;
+}
+
+}  // namespace platform

@@ -1,0 +1,58 @@
+// The whole screen against committed images. VRANDOLK_UPDATE_GOLDEN=1 rewrites them; a
+// mismatch writes the actual picture and a diff beside the build.
+#include <cstdlib>
+
+#include "platform/headless/png.h"
+#include "support/scenario.h"
+
+namespace test {
+namespace {
+
+using GoldenTest = ScenarioTest;
+
+headless::IndexedImage& Snapshot() {
+    static headless::IndexedImage image;
+    return image;
+}
+
+void ExpectScreenMatches(const std::string& name, const headless::IndexedImage& actual) {
+    const std::string golden = std::string(VRANDOLK_TEST_DATA_DIR) + "/golden/" + name + ".png";
+    if (std::getenv("VRANDOLK_UPDATE_GOLDEN") != nullptr) {
+        ASSERT_TRUE(headless::WritePng(golden, actual));
+        return;
+    }
+    const auto expected = headless::ReadPng(golden);
+    ASSERT_TRUE(expected.has_value()) << "no golden image " << golden;
+    ASSERT_EQ(expected->pixels.size(), actual.pixels.size());
+    headless::IndexedImage diff = actual;
+    int mismatches = 0;
+    for (std::size_t i = 0; i < actual.pixels.size(); ++i) {
+        const bool same = actual.pixels[i] == expected->pixels[i];
+        mismatches += same ? 0 : 1;
+        diff.pixels[i] = same ? (actual.pixels[i] == 0 ? 0 : 8) : 12;  // mismatches in LightRed
+    }
+    if (mismatches == 0) return;
+    const std::string out = std::string(VRANDOLK_TEST_OUTPUT_DIR) + "/" + name;
+    std::filesystem::create_directories(VRANDOLK_TEST_OUTPUT_DIR);
+    headless::WritePng(out + ".actual.png", actual);
+    headless::WritePng(out + ".diff.png", diff);
+    ADD_FAILURE() << mismatches << " pixels differ from " << golden << "; see " << out
+                  << ".actual.png and .diff.png";
+}
+
+TEST_F(GoldenTest, ScreenAfterTheFirstPass) {
+    Run({});
+    ExpectScreenMatches("first_pass", headless::CaptureScreen());
+}
+
+TEST_F(GoldenTest, ScreenWhileAPlayedKeyIsLit) {
+    // Pitch step 500; G sounds 3000 Hz. The wait of its tone ends at 1100 ms.
+    headless::SetWaitObserver([] {
+        if (headless::NowMs() == 1100) Snapshot() = headless::CaptureScreen();
+    });
+    Run({Key('5'), Key('g').At(1000)});
+    ExpectScreenMatches("key_lit", Snapshot());
+}
+
+}  // namespace
+}  // namespace test
