@@ -16,8 +16,8 @@ struct AppState {
     std::uint16_t PitchStep = 0;       // Hz between neighbouring letters
     std::uint16_t ShownPitchStep = 0;  // the step the table, readout and keyboard were made from
     std::array<std::uint16_t, kLetterCount> ToneTable{};  // Hz of each letter, 'A' first
-    std::uint16_t BarCount = 0;          // equalizer bars of the last tone
-    std::uint16_t GraphCursor = 0;       // x of the next tone-graph column
+    std::uint16_t BarCount = 0;                           // equalizer bars of the last tone
+    std::uint16_t GraphCursor = 0;                        // x of the next tone-graph column
     std::uint16_t CurrentFrequency = 0;  // Hz of the last tone sounded, played back or loaded
     bool Playing = false;
     bool Recording = false;
@@ -34,5 +34,9 @@ struct AppState {
 extern AppState app;
 
 // The information field numbered n, 1 to 7.
-inline Text& InfoField(int n) { return app.InfoFields[n - 1]; }
-inline std::uint16_t& ToneOf(char capital) { return app.ToneTable[capital - 'A']; }
+inline Text& InfoField(int n) {
+    return app.InfoFields[n - 1];
+}
+inline std::uint16_t& ToneOf(char capital) {
+    return app.ToneTable[capital - 'A'];
+}

@@ -1,4 +1,6 @@
 #include "app/main_loop.h"
 
 // The command line is not read.
-int main() { RunProgram(); }
+int main() {
+    RunProgram();
+}

@@ -9,7 +9,7 @@
 namespace platform {
 
 class ToneSynth {
-  public:
+public:
     explicit ToneSynth(int sample_rate_hz);
 
     // An event stamped at sample s is centred on output sample s. Events come in
@@ -29,7 +29,7 @@ class ToneSynth {
     // How far ahead of rendering an event must be posted to be placed exactly.
     static int LookaheadSamples();
 
-  private:
+private:
     // Half the band-limited step's length: the lookahead, in samples.
     static constexpr int kStepHalfSamples = 32;
     // Pending events; when full, a new event replaces the newest pending one.

@@ -67,9 +67,9 @@ struct GraphPanel {
 
 // The green frame, the ticks (lines that the black box then covers in the middle) and the box.
 constexpr GraphPanel kGraphPanels[] = {
-    {30, 120, 609, 250, Green, InterleaveFill},  {320, 125, 320, 245, LightGray, SolidFill},
-    {40, 127, 40, 243, LightGray, SolidFill},    {599, 127, 599, 243, LightGray, SolidFill},
-    {175, 128, 175, 242, LightGray, SolidFill},  {465, 128, 465, 242, LightGray, SolidFill},
+    {30, 120, 609, 250, Green, InterleaveFill}, {320, 125, 320, 245, LightGray, SolidFill},
+    {40, 127, 40, 243, LightGray, SolidFill},   {599, 127, 599, 243, LightGray, SolidFill},
+    {175, 128, 175, 242, LightGray, SolidFill}, {465, 128, 465, 242, LightGray, SolidFill},
     {40, 130, 599, 240, Black, SolidFill},
 };
 
@@ -105,13 +105,19 @@ void DrawGraphFrame() {
 void DrawScreenFrame() {
     for (const FrameElement& e : kScreenFrame) {
         switch (e.kind) {
-            case K::Panel: DrawPanel(e.x1, e.y1, e.x2, e.y2, e.colour, e.pattern); break;
-            case K::Text: DrawShadowText(e.x1, e.y1, Text(e.text), e.colour); break;
+            case K::Panel:
+                DrawPanel(e.x1, e.y1, e.x2, e.y2, e.colour, e.pattern);
+                break;
+            case K::Text:
+                DrawShadowText(e.x1, e.y1, Text(e.text), e.colour);
+                break;
             case K::ValueBox:
                 SetFillStyle(e.pattern, e.colour);
                 FillBar(e.x1, e.y1, e.x2, e.y2);
                 break;
-            case K::GraphFrame: DrawGraphFrame(); break;
+            case K::GraphFrame:
+                DrawGraphFrame();
+                break;
         }
     }
 }

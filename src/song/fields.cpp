@@ -14,7 +14,9 @@ constexpr std::size_t kFileNameLimit = 8;
 constexpr std::size_t kInfoTextLimit = 15;
 
 // The text row of fields 2 to 7; each box is the bar 4 rows above and below it.
-int RowOf(std::uint8_t n) { return 50 + 8 * (n - 2); }
+int RowOf(std::uint8_t n) {
+    return 50 + 8 * (n - 2);
+}
 
 bool IsLetterOrDigit(std::uint8_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
@@ -56,7 +58,8 @@ void EditField(std::uint8_t n) {
     while (text.size() < limit) {
         const std::uint8_t code = ReadKeyCode();
         if (code == kEnter) break;
-        if (IsLetterOrDigit(code) || (code == kBlank && n != 1)) text.Append(static_cast<char>(code));
+        if (IsLetterOrDigit(code) || (code == kBlank && n != 1))
+            text.Append(static_cast<char>(code));
         SetField(n, text);
         ShowField(n);
     }

@@ -14,14 +14,16 @@ namespace {
 
 Text SongFileName() {
     Text name = InfoField(1);
-    for (const char ch : std::string_view(".raw")) name.Append(ch);
+    for (const char ch : std::string_view(".raw"))
+        name.Append(ch);
     return name;
 }
 
 // The copy is written beside the song file under this name and renamed over it when complete.
 Text SaveCopyName(const Text& song_name) {
     Text name = song_name;
-    for (const char ch : std::string_view(".tmp")) name.Append(ch);
+    for (const char ch : std::string_view(".tmp"))
+        name.Append(ch);
     return name;
 }
 
@@ -44,8 +46,8 @@ void SaveSong() {
     }
     CloseFile(app.WorkingFile);
     CloseFile(app.SongFile);
-    const bool replaced =
-        std::rename(std::string(copy_name.view()).c_str(), std::string(song_name.view()).c_str()) == 0;
+    const bool replaced = std::rename(std::string(copy_name.view()).c_str(),
+                                      std::string(song_name.view()).c_str()) == 0;
     if (!replaced) AbortOnDiskError();  // as when the song file cannot be created
     RemoveOnFailure(Text());
 }
@@ -73,5 +75,6 @@ void LoadSong() {
     ShowDelay();
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n)
+        ShowField(n);
 }

@@ -23,11 +23,21 @@ std::uint8_t UpperCase(std::uint8_t code) {
 void ApplyPitchKey(std::uint8_t code) {
     std::uint16_t& step = app.PitchStep;  // every change wraps within 16 bits
     switch (code) {
-        case '+': step = static_cast<std::uint16_t>(step + 1); break;
-        case '-': step = static_cast<std::uint16_t>(step - 1); break;
-        case '*': step = static_cast<std::uint16_t>(step + kPitchStar); break;
-        case '/': step = static_cast<std::uint16_t>(step - kPitchStar); break;
-        default: step = static_cast<std::uint16_t>((code - '0') * kPitchPerDigit); break;
+        case '+':
+            step = static_cast<std::uint16_t>(step + 1);
+            break;
+        case '-':
+            step = static_cast<std::uint16_t>(step - 1);
+            break;
+        case '*':
+            step = static_cast<std::uint16_t>(step + kPitchStar);
+            break;
+        case '/':
+            step = static_cast<std::uint16_t>(step - kPitchStar);
+            break;
+        default:
+            step = static_cast<std::uint16_t>((code - '0') * kPitchPerDigit);
+            break;
     }
 }
 
@@ -61,6 +71,7 @@ void PitchPhase() {
 
 void RebuildToneTable() {
     for (int k = 0; k < kLetterCount; ++k) {
-        app.ToneTable[k] = static_cast<std::uint16_t>(static_cast<std::uint32_t>(k) * app.PitchStep);
+        app.ToneTable[k] =
+            static_cast<std::uint16_t>(static_cast<std::uint32_t>(k) * app.PitchStep);
     }
 }

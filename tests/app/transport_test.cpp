@@ -20,9 +20,15 @@ std::uint8_t IndicatorColour(int x, int y) {
     }
     return Black;
 }
-std::uint8_t Play() { return IndicatorColour(413, 45); }
-std::uint8_t Record() { return IndicatorColour(412, 57); }
-std::uint8_t Stop() { return IndicatorColour(412, 69); }
+std::uint8_t Play() {
+    return IndicatorColour(413, 45);
+}
+std::uint8_t Record() {
+    return IndicatorColour(412, 57);
+}
+std::uint8_t Stop() {
+    return IndicatorColour(412, 69);
+}
 
 // Start times of the tones, and the frequencies, from the speaker log.
 std::vector<std::uint64_t> StartTimes() {
@@ -41,7 +47,8 @@ TEST_F(TransportTest, OneRecordedTone) {
     EXPECT_EQ(Record(), LightGreen);
     EXPECT_EQ(Stop(), LightGray);
     EXPECT_EQ(app.GraphCursor, 43);
-    for (int y = 184; y <= 186; ++y) EXPECT_EQ(PixelAt(42, y), LightGreen) << y;  // 1800 Hz
+    for (int y = 184; y <= 186; ++y)
+        EXPECT_EQ(PixelAt(42, y), LightGreen) << y;  // 1800 Hz
     EXPECT_EQ(PixelAt(42, 183), Black);
     EXPECT_EQ(PixelAt(43, 184), Black);
     Fresh();

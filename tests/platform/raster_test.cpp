@@ -61,7 +61,8 @@ TEST_F(RasterTest, OnePixelOutlinedBarEndsAsALineInTheDrawColour) {
     struct Case {
         int x1, y1, x2, y2, pixels;
     };
-    for (const Case c : {Case{40, 127, 40, 243, 117}, Case{5, 5, 635, 5, 631}, Case{7, 7, 7, 7, 1}}) {
+    for (const Case c :
+         {Case{40, 127, 40, 243, 117}, Case{5, 5, 635, 5, 631}, Case{7, 7, 7, 7, 1}}) {
         platform::ResetGraphics();
         SetFillStyle(SolidFill, DarkGray);
         SetDrawColor(LightGray);
@@ -86,9 +87,9 @@ TEST_F(RasterTest, LinesIncludeBothEndPointsAndStayConnected) {
         EXPECT_EQ(CountOf(White), steps + 1) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2;
         EXPECT_EQ(PixelAt(c.x1, c.y1), White);
         EXPECT_EQ(PixelAt(c.x2, c.y2), White);
-        EXPECT_EQ(BoundsOf(White), (std::array<int, 4>{std::min(c.x1, c.x2), std::min(c.y1, c.y2),
-                                                       std::max(c.x1, c.x2),
-                                                       std::max(c.y1, c.y2)}));
+        EXPECT_EQ(BoundsOf(White),
+                  (std::array<int, 4>{std::min(c.x1, c.x2), std::min(c.y1, c.y2),
+                                      std::max(c.x1, c.x2), std::max(c.y1, c.y2)}));
     }
 }
 
@@ -165,13 +166,13 @@ TEST_F(RasterTest, KnownGlyphsOfCodePage437) {
     const Case cases[] = {
         {0, {0, 0, 0, 0, 0, 0, 0, 0}},
         {219, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
-        {254, {0x00, 0x00, 0x3C, 0x3C, 0x3C, 0x3C, 0x00, 0x00}},  // small filled square
-        {15, {0x18, 0xDB, 0x3C, 0xE7, 0xE7, 0x3C, 0xDB, 0x18}},   // sun with rays
-        {9, {0x00, 0x3C, 0x66, 0x42, 0x42, 0x66, 0x3C, 0x00}},    // ring
-        {22, {0x00, 0x00, 0x00, 0x00, 0x7E, 0x7E, 0x7E, 0x00}},   // thick bar
-        {0x9B, {0x18, 0x18, 0x7E, 0xC0, 0xC0, 0x7E, 0x18, 0x18}}, // cent sign, not o-slash
-        {0x9D, {0x66, 0x66, 0x3C, 0x7E, 0x18, 0x7E, 0x18, 0x18}}, // yen sign
-        {0xAF, {0x00, 0xCC, 0x66, 0x33, 0x66, 0xCC, 0x00, 0x00}}, // right guillemet
+        {254, {0x00, 0x00, 0x3C, 0x3C, 0x3C, 0x3C, 0x00, 0x00}},   // small filled square
+        {15, {0x18, 0xDB, 0x3C, 0xE7, 0xE7, 0x3C, 0xDB, 0x18}},    // sun with rays
+        {9, {0x00, 0x3C, 0x66, 0x42, 0x42, 0x66, 0x3C, 0x00}},     // ring
+        {22, {0x00, 0x00, 0x00, 0x00, 0x7E, 0x7E, 0x7E, 0x00}},    // thick bar
+        {0x9B, {0x18, 0x18, 0x7E, 0xC0, 0xC0, 0x7E, 0x18, 0x18}},  // cent sign, not o-slash
+        {0x9D, {0x66, 0x66, 0x3C, 0x7E, 0x18, 0x7E, 0x18, 0x18}},  // yen sign
+        {0xAF, {0x00, 0xCC, 0x66, 0x33, 0x66, 0xCC, 0x00, 0x00}},  // right guillemet
         {'A', {0x38, 0x6C, 0xC6, 0xFE, 0xC6, 0xC6, 0xC6, 0x00}},
     };
     for (const Case& c : cases) {
@@ -180,7 +181,8 @@ TEST_F(RasterTest, KnownGlyphsOfCodePage437) {
         DrawText(8, 16, std::string(1, static_cast<char>(c.code)));
         for (int row = 0; row < 8; ++row) {
             std::uint8_t bits = 0;
-            for (int col = 0; col < 8; ++col) bits |= (PixelAt(8 + col, 16 + row) == White) << (7 - col);
+            for (int col = 0; col < 8; ++col)
+                bits |= (PixelAt(8 + col, 16 + row) == White) << (7 - col);
             EXPECT_EQ(bits, c.rows[row]) << "code " << int(c.code) << " row " << row;
         }
     }

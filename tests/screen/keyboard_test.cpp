@@ -1,8 +1,8 @@
 // The on-screen keyboard: key boxes, letters, frequencies, the lit key.
+#include "screen/keyboard.h"
 #include "app/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
-#include "screen/keyboard.h"
 #include "screen/meters.h"
 #include "support/scenario.h"
 
@@ -26,7 +26,9 @@ constexpr KeyCentre kCentres[] = {
 };
 
 // The colour of the box inside its border, away from the texts.
-std::uint8_t BoxColour(const KeyCentre& key) { return PixelAt(key.x - 22, key.y - 10); }
+std::uint8_t BoxColour(const KeyCentre& key) {
+    return PixelAt(key.x - 22, key.y - 10);
+}
 
 class KeyboardTest : public ScenarioTest {
 protected:
@@ -34,7 +36,8 @@ protected:
         ScenarioTest::SetUp();
         platform::ResetGraphics();
         app = AppState{};
-        for (int k = 0; k < 26; ++k) app.ToneTable[k] = static_cast<std::uint16_t>(k * 1000);
+        for (int k = 0; k < 26; ++k)
+            app.ToneTable[k] = static_cast<std::uint16_t>(k * 1000);
     }
 };
 
@@ -53,10 +56,12 @@ TEST_F(KeyboardTest, KeyShowsItsLetterInWhiteAndItsFrequencyInBoldBlack) {
     DrawKey(99, 358, 'z', false);
     int white = 0, black = 0;
     for (int y = 358 - 10; y <= 358 - 3; ++y) {
-        for (int x = 99 - 4; x <= 99 + 3; ++x) white += PixelAt(x, y) == White;
+        for (int x = 99 - 4; x <= 99 + 3; ++x)
+            white += PixelAt(x, y) == White;
     }
     for (int y = 358 + 2; y <= 358 + 10; ++y) {
-        for (int x = 99 - 20; x <= 99 + 20; ++x) black += PixelAt(x, y) == Black;
+        for (int x = 99 - 20; x <= 99 + 20; ++x)
+            black += PixelAt(x, y) == Black;
     }
     EXPECT_GT(white, 10) << "the capital Z";
     EXPECT_GT(black, 40) << "25000, bold";
@@ -81,7 +86,8 @@ TEST_F(KeyboardTest, HighlightLightsTheKeyOfEitherCase) {
     }
     DrawKeyboard();
     HighlightKey('[');
-    for (const KeyCentre& key : kCentres) EXPECT_EQ(BoxColour(key), LightGray);
+    for (const KeyCentre& key : kCentres)
+        EXPECT_EQ(BoxColour(key), LightGray);
 }
 
 using KeyboardScenarioTest = ScenarioTest;
@@ -119,7 +125,8 @@ TEST_F(KeyboardScenarioTest, IdlePassesRedrawNothingAndAPitchChangeRedrawsOnce) 
     ASSERT_GE(drawn_by_pass.size(), 3u);
     EXPECT_EQ(drawn_by_pass[0], 0u) << "an idle pass draws nothing";
     EXPECT_EQ(drawn_by_pass[1], readout_and_keyboard) << "the readout and the keyboard, once";
-    for (std::size_t i = 2; i < drawn_by_pass.size(); ++i) EXPECT_EQ(drawn_by_pass[i], 0u);
+    for (std::size_t i = 2; i < drawn_by_pass.size(); ++i)
+        EXPECT_EQ(drawn_by_pass[i], 0u);
 }
 
 }  // namespace

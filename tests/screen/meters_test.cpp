@@ -24,8 +24,11 @@ protected:
 };
 
 TEST_F(MetersTest, FormatNumberIsPlainDecimal) {
-    for (const auto& [value, text] : {std::pair<std::uint16_t, const char*>{0, "0"}, {7, "7"},
-                                      {100, "100"}, {65535, "65535"}, {10000, "10000"}}) {
+    for (const auto& [value, text] : {std::pair<std::uint16_t, const char*>{0, "0"},
+                                      {7, "7"},
+                                      {100, "100"},
+                                      {65535, "65535"},
+                                      {10000, "10000"}}) {
         EXPECT_EQ(FormatNumber(value).view(), text);
     }
 }
@@ -37,11 +40,16 @@ TEST_F(MetersTest, EqualizerLinesFollowTheFrequency) {
         std::uint8_t last_colour;
     };
     const Case cases[] = {
-        {0, 0, 0, 0, 0, 0},          {100, 0, 0, 0, 0, 0},
-        {200, 0, 0, 0, 0, 0},        {201, 1, 0, 0, 0, 0},
-        {600, 2, 1, 229, 90, LightGreen},  {1000, 2, 1, 229, 90, LightGreen},
-        {1400, 4, 2, 231, 84, LightGreen}, {13399, 33, 16, 259, 68, LightGreen},
-        {13400, 34, 17, 261, 67, Green},   {45000, 112, 56, 339, 58, LightRed},
+        {0, 0, 0, 0, 0, 0},
+        {100, 0, 0, 0, 0, 0},
+        {200, 0, 0, 0, 0, 0},
+        {201, 1, 0, 0, 0, 0},
+        {600, 2, 1, 229, 90, LightGreen},
+        {1000, 2, 1, 229, 90, LightGreen},
+        {1400, 4, 2, 231, 84, LightGreen},
+        {13399, 33, 16, 259, 68, LightGreen},
+        {13400, 34, 17, 261, 67, Green},
+        {45000, 112, 56, 339, 58, LightRed},
         {65535, 164, 82, 391, 55, Red},
     };
     for (const Case& c : cases) {
@@ -57,7 +65,8 @@ TEST_F(MetersTest, EqualizerLinesFollowTheFrequency) {
             if (!drawn) continue;
             EXPECT_EQ((x - 227) % 2, 0) << "only even bars, x " << x;
             int top = 95;
-            while (PixelAt(x, top - 1) != Black) --top;
+            while (PixelAt(x, top - 1) != Black)
+                --top;
             EXPECT_EQ(top, static_cast<int>(std::lround(95 - 7.9 * std::log(x - 227)))) << x;
             if (x == c.last_x) {
                 EXPECT_EQ(top, c.last_top) << c.hz;
@@ -65,7 +74,8 @@ TEST_F(MetersTest, EqualizerLinesFollowTheFrequency) {
             }
         }
         EXPECT_EQ(lines, c.lines) << c.hz;
-        if (c.lines > 0) EXPECT_NE(PixelAt(c.last_x, 95), Black) << c.hz;
+        if (c.lines == 0) continue;
+        EXPECT_NE(PixelAt(c.last_x, 95), Black) << c.hz;
     }
 }
 
@@ -74,7 +84,7 @@ TEST_F(MetersTest, EqualizerBarTopsAndColourBands) {
         int i, top;
         std::uint8_t colour;
     };
-    const Case cases[] = {{2, 90, LightGreen}, {4, 84, LightGreen}, {6, 81, LightGreen},
+    const Case cases[] = {{2, 90, LightGreen}, {4, 84, LightGreen},  {6, 81, LightGreen},
                           {8, 79, LightGreen}, {10, 77, LightGreen}, {20, 71, LightGreen},
                           {34, 67, Green},     {50, 64, Green},      {66, 62, Green},
                           {68, 62, Yellow},    {100, 59, LightRed},  {132, 56, LightRed},
@@ -93,9 +103,9 @@ TEST_F(MetersTest, GraphColumnsTakeTheirColourAndHalfHeight) {
         int h;
         std::uint8_t colour;
     };
-    const Case cases[] = {{0, 0, 0, LightGreen},     {632, 2, 0, LightGreen},
-                          {633, 2, 1, LightGreen},   {13399, 33, 11, LightGreen},
-                          {13400, 34, 11, Green},    {30000, 75, 24, Yellow},
+    const Case cases[] = {{0, 0, 0, LightGreen},      {632, 2, 0, LightGreen},
+                          {633, 2, 1, LightGreen},    {13399, 33, 11, LightGreen},
+                          {13400, 34, 11, Green},     {30000, 75, 24, Yellow},
                           {45000, 112, 36, LightRed}, {65535, 164, 52, Red}};
     DrawGraphFrame();
     app.GraphCursor = 42;
@@ -105,7 +115,8 @@ TEST_F(MetersTest, GraphColumnsTakeTheirColourAndHalfHeight) {
         app.BarCount = c.bars;
         PlotToneColumn();
         EXPECT_EQ(app.GraphCursor, x + 1);
-        for (int y = 185 - c.h; y <= 185 + c.h; ++y) EXPECT_EQ(PixelAt(x, y), c.colour) << c.hz;
+        for (int y = 185 - c.h; y <= 185 + c.h; ++y)
+            EXPECT_EQ(PixelAt(x, y), c.colour) << c.hz;
         EXPECT_EQ(PixelAt(x, 185 - c.h - 1), Black) << c.hz;
         EXPECT_EQ(PixelAt(x, 185 + c.h + 1), Black) << c.hz;
     }
@@ -129,8 +140,8 @@ TEST_F(MetersTest, PitchReadoutIsRightAlignedOnColumn395) {
         std::uint16_t step;
         int leftmost;  // the first column the number may use
     };
-    for (const Case c : {Case{1, 388}, Case{42, 380}, Case{900, 372}, Case{2622, 364},
-                         Case{65535, 356}}) {
+    for (const Case c :
+         {Case{1, 388}, Case{42, 380}, Case{900, 372}, Case{2622, 364}, Case{65535, 356}}) {
         DrawScreenFrame();
         app.PitchStep = c.step;
         ShowPitchStep();

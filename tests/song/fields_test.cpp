@@ -1,8 +1,8 @@
 // The information fields and the modal field editor, end to end.
+#include "song/fields.h"
 #include "app/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
-#include "song/fields.h"
 #include "support/scenario.h"
 
 namespace test {
@@ -16,7 +16,8 @@ constexpr std::uint8_t kAlt1 = 120;
 int CountIn(std::uint8_t colour, int x1, int y1, int x2, int y2) {
     int count = 0;
     for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) count += PixelAt(x, y) == colour;
+        for (int x = x1; x <= x2; ++x)
+            count += PixelAt(x, y) == colour;
     }
     return count;
 }

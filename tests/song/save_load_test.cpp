@@ -109,8 +109,8 @@ TEST_F(SaveLoadTest, ADirectoryAtTheSongsNameFailsTheSaveWithoutACopyLeft) {
 }
 
 TEST_F(SaveLoadTest, LoadSetsFieldsDelayGraphAndWorkingFile) {
-    const std::string song = SongFile({"Skupina A", "Jarni", "1999", "-", "Pisen", "-"}, 150,
-                                      {200, 400, 0, 1000});
+    const std::string song =
+        SongFile({"Skupina A", "Jarni", "1999", "-", "Pisen", "-"}, 150, {200, 400, 0, 1000});
     WriteFile("output.raw", song);
     Run({kF3});
     EXPECT_EQ(ReadFile("vrandolk.tmp"), song);
@@ -128,7 +128,8 @@ TEST_F(SaveLoadTest, LoadSetsFieldsDelayGraphAndWorkingFile) {
 
 TEST_F(SaveLoadTest, LoadTakesAtMost556Tones) {
     std::vector<int> tones(600);
-    for (int i = 0; i < 600; ++i) tones[i] = 100 * (i % 50);
+    for (int i = 0; i < 600; ++i)
+        tones[i] = 100 * (i % 50);
     WriteFile("output.raw", SongOfTones(tones));
     Run({kF3, Extended(59), Key('b'), Code(kEnter), kF2});
     EXPECT_EQ(GraphColumns(), 556);
@@ -139,7 +140,8 @@ TEST_F(SaveLoadTest, LoadTakesAtMost556Tones) {
     WriteFile("output.raw", SongOfTones(tones));
     Run({kF3, Code(kSpace)});
     int starts = 0;
-    for (const auto& event : headless::SpeakerLog()) starts += event.kind == SpeakerEvent::Kind::Start;
+    for (const auto& event : headless::SpeakerLog())
+        starts += event.kind == SpeakerEvent::Kind::Start;
     EXPECT_EQ(starts, 556 - 556 / 50 - 1) << "every tone but the zeros sounds";
 }
 

@@ -10,7 +10,8 @@ namespace test {
 
 std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInput>> parts) {
     std::vector<ScriptedInput> all;
-    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
     return all;
 }
 
@@ -72,7 +73,8 @@ void ScenarioTest::WriteFile(const std::string& name, const std::string& bytes) 
 
 std::vector<int> ScenarioTest::SpeakerChanges() {
     std::vector<int> changes;
-    for (const SpeakerEvent& event : headless::SpeakerLog()) changes.push_back(event.hz);
+    for (const SpeakerEvent& event : headless::SpeakerLog())
+        changes.push_back(event.hz);
     return changes;
 }
 

@@ -7,7 +7,9 @@ namespace {
 
 using TonePhaseTest = ScenarioTest;
 
-std::vector<ScriptedInput> Repeat(char key, int times) { return Keys(std::string(times, key)); }
+std::vector<ScriptedInput> Repeat(char key, int times) {
+    return Keys(std::string(times, key));
+}
 
 TEST_F(TonePhaseTest, WorkedPitchStepsSoundTheirLetters) {
     struct Case {
@@ -68,15 +70,15 @@ TEST_F(TonePhaseTest, QuietLettersLeaveTheSpeakerAsItWas) {
 
 TEST_F(TonePhaseTest, NonLettersSilenceTheSpeaker) {
     const std::vector<ScriptedInput> silencers[] = {
-        {Code(1)},                    // Ctrl+A
-        {Code(26)},                   // Ctrl+Z
-        {Key('@')},                   // the code before A
-        {Key('[')},                   // the code after Z
-        {Key('`')},                   // the code before a
-        {Key('{')},                   // the code after z
-        {Code(0xE1)},                 // above 127 nothing is a letter
-        {Extended(59), Code(kEnter)}, // F1, then the editor's Enter
-        {Extended(61)},               // F3 with no song file
+        {Code(1)},                     // Ctrl+A
+        {Code(26)},                    // Ctrl+Z
+        {Key('@')},                    // the code before A
+        {Key('[')},                    // the code after Z
+        {Key('`')},                    // the code before a
+        {Key('{')},                    // the code after z
+        {Code(0xE1)},                  // above 127 nothing is a letter
+        {Extended(59), Code(kEnter)},  // F1, then the editor's Enter
+        {Extended(61)},                // F3 with no song file
         {Extended(123), Code(kEnter)},
         {Extended(124), Code(kEnter)},
         {Extended(125), Code(kEnter)},
@@ -85,8 +87,8 @@ TEST_F(TonePhaseTest, NonLettersSilenceTheSpeaker) {
         Fresh();
         Run(Concat({{Key('t').At(1000)}, keys}));
         ASSERT_GE(headless::SpeakerLog().size(), 2u);
-        EXPECT_EQ(headless::SpeakerLog()[1].at_ms, 1100u) << int(keys[0].code) << "/"
-                                                         << int(keys[0].second);
+        EXPECT_EQ(headless::SpeakerLog()[1].at_ms, 1100u)
+            << int(keys[0].code) << "/" << int(keys[0].second);
     }
 }
 
@@ -96,11 +98,11 @@ TEST_F(TonePhaseTest, CapitalsAndExtendedKeysSoundTheirLetters) {
         int hz;  // at pitch step 100
     };
     const Case cases[] = {
-        {Key('T'), 3800},        {Key('t'), 1900},       {Extended(72), 1400},  // Up: H doubled
-        {Extended(75), 2000},    {Extended(77), 2400},   {Extended(80), 3000},
-        {Extended(71), 1200},    {Extended(83), 3600},   {Extended(68), 600},   // F10: D doubled
-        {Extended(90), 5000},    {Extended(97), 0},      {Extended(104), 700},  // Alt+F1: h
-        {Extended(114), 1700},   {Extended(119), 2200},
+        {Key('T'), 3800},      {Key('t'), 1900},      {Extended(72), 1400},  // Up: H doubled
+        {Extended(75), 2000},  {Extended(77), 2400},  {Extended(80), 3000},
+        {Extended(71), 1200},  {Extended(83), 3600},  {Extended(68), 600},   // F10: D doubled
+        {Extended(90), 5000},  {Extended(97), 0},     {Extended(104), 700},  // Alt+F1: h
+        {Extended(114), 1700}, {Extended(119), 2200},
     };
     for (const Case& c : cases) {
         Fresh();
