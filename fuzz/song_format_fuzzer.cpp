@@ -64,8 +64,7 @@ struct Bytes {
     // Where the current line ends: its CR, a character 26 or the end.
     std::size_t LineStop() const {
         std::size_t stop = at;
-        while (stop < data.size() && data[stop] != '\r' && data[stop] != 26)
-            ++stop;
+        while (stop < data.size() && data[stop] != '\r' && data[stop] != 26) ++stop;
         return stop;
     }
     void PassLineEnd(std::size_t stop) {
@@ -103,14 +102,12 @@ std::uint16_t PlainNumber(std::string_view text) {
 }
 
 std::uint16_t PlainParse(std::string_view text) {
-    while (!text.empty() && text[0] == ' ')
-        text.remove_prefix(1);
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
     return PlainNumber(text);
 }
 
 std::uint16_t PlainTone(Bytes& in) {
-    while (!in.AtEnd() && static_cast<std::uint8_t>(in.data[in.at]) <= 32)
-        ++in.at;
+    while (!in.AtEnd() && static_cast<std::uint8_t>(in.data[in.at]) <= 32) ++in.at;
     if (in.AtEnd()) return 0;
     const std::size_t start = in.at;
     while (in.at < in.data.size() && in.at - start < 32 &&
@@ -149,8 +146,7 @@ std::vector<std::uint16_t> Play(const Text& name, std::string_view expected) {
     OpenSong(name);
     Bytes plain{expected};
     SkipSongHeader(app.SongFile);
-    for (int line = 1; line <= 7; ++line)
-        plain.Line();
+    for (int line = 1; line <= 7; ++line) plain.Line();
     std::vector<std::uint16_t> tones;
     do {
         tones.push_back(ReadTone(app.SongFile));
@@ -179,8 +175,7 @@ void CheckRecordingOf(const std::vector<std::uint16_t>& tones) {
     BindFile(app.WorkingFile, Files().copy);
     Check(CreateFile(app.WorkingFile));
     WriteSongHeader(app.WorkingFile);
-    for (const std::uint16_t hz : tones)
-        WriteToneLine(app.WorkingFile, hz);
+    for (const std::uint16_t hz : tones) WriteToneLine(app.WorkingFile, hz);
     CloseFile(app.WorkingFile);
     const std::string bytes = ReadBack(Files().copy);
 

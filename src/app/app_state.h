@@ -34,9 +34,5 @@ struct AppState {
 extern AppState app;
 
 // The information field numbered n, 1 to 7.
-inline Text& InfoField(int n) {
-    return app.InfoFields[n - 1];
-}
-inline std::uint16_t& ToneOf(char capital) {
-    return app.ToneTable[capital - 'A'];
-}
+inline Text& InfoField(int n) { return app.InfoFields[n - 1]; }
+inline std::uint16_t& ToneOf(char capital) { return app.ToneTable[capital - 'A']; }

@@ -21,9 +21,7 @@ void RemoveUnfinishedFile() {
 
 }  // namespace
 
-void RemoveOnFailure(const Text& name) {
-    FileToRemove() = name;
-}
+void RemoveOnFailure(const Text& name) { FileToRemove() = name; }
 
 void WriteConsole(std::string_view text, bool is_error) {
     const int error_number =

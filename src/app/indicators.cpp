@@ -11,9 +11,5 @@ void DrawIndicator(const Indicator& indicator, std::uint8_t colour) {
 
 }  // namespace
 
-void LightIndicator(const Indicator& indicator) {
-    DrawIndicator(indicator, LightGreen);
-}
-void DimIndicator(const Indicator& indicator) {
-    DrawIndicator(indicator, LightGray);
-}
+void LightIndicator(const Indicator& indicator) { DrawIndicator(indicator, LightGreen); }
+void DimIndicator(const Indicator& indicator) { DrawIndicator(indicator, LightGray); }

@@ -9,15 +9,9 @@
 
 namespace {
 
-bool NotPlaying() {
-    return !app.Playing;
-}
-bool NotRecording() {
-    return !app.Recording;
-}
-bool Idle() {
-    return !app.Playing && !app.Recording;
-}
+bool NotPlaying() { return !app.Playing; }
+bool NotRecording() { return !app.Recording; }
+bool Idle() { return !app.Playing && !app.Recording; }
 
 constexpr std::uint8_t kEnter = 13;
 constexpr std::uint8_t kSpace = 32;
@@ -50,12 +44,8 @@ constexpr KeyCommand kSecondCodeCommands[] = {
 
 }  // namespace
 
-std::span<const KeyCommand> FirstCodeCommands() {
-    return kFirstCodeCommands;
-}
-std::span<const KeyCommand> SecondCodeCommands() {
-    return kSecondCodeCommands;
-}
+std::span<const KeyCommand> FirstCodeCommands() { return kFirstCodeCommands; }
+std::span<const KeyCommand> SecondCodeCommands() { return kSecondCodeCommands; }
 
 void Dispatch(std::span<const KeyCommand> table, std::uint8_t code) {
     for (const KeyCommand& command : table) {

@@ -1,6 +1,4 @@
 #include "app/main_loop.h"
 
 // The command line is not read.
-int main() {
-    RunProgram();
-}
+int main() { RunProgram(); }

@@ -43,8 +43,7 @@ void StartUp() {
     DrawKeyboard();
     DimIndicator(ToneIndicator);
     DrawShadowText(488, 82, FormatNumber(app.PlaybackDelay), White);
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n)
-        ShowField(n);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
 }
 
 }  // namespace

@@ -14,9 +14,7 @@ namespace {
 // A write that stores fewer bytes than asked, a full disk among them.
 constexpr int kDiskFullError = 101;
 
-std::string PathOf(const TextFileHandle& file) {
-    return std::string(file.name.view());
-}
+std::string PathOf(const TextFileHandle& file) { return std::string(file.name.view()); }
 
 [[noreturn]] void Fail(int error_number, const char* operation, const TextFileHandle& file) {
     RuntimeError(error_number, std::string(operation) + " " + PathOf(file));
@@ -90,9 +88,7 @@ int PeekByte(TextFileHandle& file) {
     return file.buffer[file.read_at];
 }
 
-void SkipByte(TextFileHandle& file) {
-    ++file.read_at;
-}
+void SkipByte(TextFileHandle& file) { ++file.read_at; }
 
 void WriteLine(TextFileHandle& file, const Text& text) {
     if (file.state != FileState::OpenForWriting) Fail(EBADF, "write", file);

@@ -46,14 +46,11 @@ void AppendUtf8(std::string& out, char32_t ch) {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) {
-    return kUnicodeOfCode[code];
-}
+char32_t Cp437ToUnicode(std::uint8_t code) { return kUnicodeOfCode[code]; }
 
 std::string Cp437ToUtf8(std::string_view text) {
     std::string out;
-    for (const char c : text)
-        AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+    for (const char c : text) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
     return out;
 }
 

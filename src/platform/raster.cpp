@@ -62,9 +62,7 @@ void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
 
 using platform::Graphics;
 
-void SetDrawColor(std::uint8_t colour) {
-    Graphics().draw_colour = colour & 0x0F;
-}
+void SetDrawColor(std::uint8_t colour) { Graphics().draw_colour = colour & 0x0F; }
 
 void SetFillStyle(std::uint16_t pattern, std::uint16_t colour) {
     Graphics().fill_pattern = pattern;
@@ -101,9 +99,7 @@ void DrawLine(int x1, int y1, int x2, int y2) {
     ++Graphics().draw_count;
 }
 
-void SetTextCentred() {
-    Graphics().text_centred = true;
-}
+void SetTextCentred() { Graphics().text_centred = true; }
 
 void DrawText(int x, int y, std::string_view text) {
     auto& state = Graphics();

@@ -68,8 +68,7 @@ std::vector<double> StepResponse(int half_samples) {
     }
     const double total = step[cells];
     std::vector<double> odd(cells + 1);
-    for (int k = 0; k <= cells; ++k)
-        odd[k] = 0.5 * (step[k] + total - step[cells - k]) / total;
+    for (int k = 0; k <= cells; ++k) odd[k] = 0.5 * (step[k] + total - step[cells - k]) / total;
     return odd;
 }
 
@@ -100,9 +99,7 @@ void ToneSynth::Start(std::int64_t at_sample, std::uint16_t hz) {
     Post(at_sample, hz);
 }
 
-void ToneSynth::Stop(std::int64_t at_sample) {
-    Post(at_sample, 0);
-}
+void ToneSynth::Stop(std::int64_t at_sample) { Post(at_sample, 0); }
 
 void ToneSynth::Post(std::int64_t at_sample, std::uint16_t hz) {
     // Late or out-of-order events go to the first moment they can still be placed exactly.
@@ -123,8 +120,7 @@ void ToneSynth::Render(std::int16_t* out, std::size_t count) {
         const std::size_t block = std::min(count, kBlockSamples);
         const auto block_end = rendered_samples_ + static_cast<std::int64_t>(block);
         Generate((block_end + kStepHalfSamples) * kTicksPerSample);
-        for (std::size_t i = 0; i < block; ++i)
-            out[i] = NextSample();
+        for (std::size_t i = 0; i < block; ++i) out[i] = NextSample();
         out += block;
         count -= block;
     }
@@ -202,20 +198,14 @@ std::int16_t ToneSynth::NextSample() {
     return static_cast<std::int16_t>(std::clamp<long>(rounded, -32768, 32767));
 }
 
-std::int64_t ToneSynth::RenderedSamples() const {
-    return rendered_samples_;
-}
+std::int64_t ToneSynth::RenderedSamples() const { return rendered_samples_; }
 
 std::int64_t ToneSynth::EarliestEventSample() const {
     return rendered_samples_ + LookaheadSamples();
 }
 
-int ToneSynth::SampleRateHz() const {
-    return sample_rate_hz_;
-}
+int ToneSynth::SampleRateHz() const { return sample_rate_hz_; }
 
-int ToneSynth::LookaheadSamples() {
-    return kStepHalfSamples;
-}
+int ToneSynth::LookaheadSamples() { return kStepHalfSamples; }
 
 }  // namespace platform

@@ -21,9 +21,7 @@ constexpr KeyRow kKeyRows[] = {
     {"ZXCVBNM", 46, 358},
 };
 
-char UpperCase(char ch) {
-    return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-}
+char UpperCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
 
 }  // namespace
 

@@ -24,15 +24,11 @@ std::uint8_t BandColour(std::uint16_t bars) {
 }
 
 // The top of bar i: 95 - 7.9 ln i, rounded; no top lies near a tie.
-int BarTop(int i) {
-    return static_cast<int>(std::lround(95.0 - 7.9 * std::log(i)));
-}
+int BarTop(int i) { return static_cast<int>(std::lround(95.0 - 7.9 * std::log(i))); }
 
 }  // namespace
 
-Text FormatNumber(std::uint16_t value) {
-    return Text(std::to_string(value));
-}
+Text FormatNumber(std::uint16_t value) { return Text(std::to_string(value)); }
 
 std::uint16_t BarsOf(std::uint16_t hz) {
     const int q = hz / kHzPerBar;

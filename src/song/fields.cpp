@@ -14,9 +14,7 @@ constexpr std::size_t kFileNameLimit = 8;
 constexpr std::size_t kInfoTextLimit = 15;
 
 // The text row of fields 2 to 7; each box is the bar 4 rows above and below it.
-int RowOf(std::uint8_t n) {
-    return 50 + 8 * (n - 2);
-}
+int RowOf(std::uint8_t n) { return 50 + 8 * (n - 2); }
 
 bool IsLetterOrDigit(std::uint8_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||

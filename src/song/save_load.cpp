@@ -14,16 +14,14 @@ namespace {
 
 Text SongFileName() {
     Text name = InfoField(1);
-    for (const char ch : std::string_view(".raw"))
-        name.Append(ch);
+    for (const char ch : std::string_view(".raw")) name.Append(ch);
     return name;
 }
 
 // The copy is written beside the song file under this name and renamed over it when complete.
 Text SaveCopyName(const Text& song_name) {
     Text name = song_name;
-    for (const char ch : std::string_view(".tmp"))
-        name.Append(ch);
+    for (const char ch : std::string_view(".tmp")) name.Append(ch);
     return name;
 }
 
@@ -75,6 +73,5 @@ void LoadSong() {
     ShowDelay();
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n)
-        ShowField(n);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
 }

@@ -21,9 +21,7 @@ constexpr std::uint64_t kLargestPositive = 2147483647;
 constexpr std::uint64_t kLargestNegative = 2147483648;
 constexpr std::uint64_t kLargestHex = 0xFFFFFFFF;
 
-bool AtEndOrStop(int byte) {
-    return byte < 0 || byte == kEndOfFile;
-}
+bool AtEndOrStop(int byte) { return byte < 0 || byte == kEndOfFile; }
 
 // Up to and including the next CR and an LF directly after it; a character 26 is left alone.
 void SkipRestOfLine(TextFileHandle& file) {
@@ -72,9 +70,7 @@ std::uint16_t SignedNumberOf(std::string_view chars) {
 
 }  // namespace
 
-void WriteSongLine(TextFileHandle& file, const Text& text) {
-    WriteLine(file, text);
-}
+void WriteSongLine(TextFileHandle& file, const Text& text) { WriteLine(file, text); }
 
 void WriteSongHeader(TextFileHandle& file) {
     for (int n = 2; n <= kInfoFieldCount; ++n) {
@@ -99,9 +95,7 @@ void ReadSongLine(TextFileHandle& file) {
     SkipRestOfLine(file);
 }
 
-bool AtSongEnd(TextFileHandle& file) {
-    return AtEndOrStop(PeekByte(file));
-}
+bool AtSongEnd(TextFileHandle& file) { return AtEndOrStop(PeekByte(file)); }
 
 bool ApplySongLine(int line_number, const Text& text) {
     if (line_number >= kFirstToneLine) {
@@ -117,16 +111,14 @@ bool ApplySongLine(int line_number, const Text& text) {
 }
 
 void SkipSongHeader(TextFileHandle& file) {
-    for (int line = 1; line <= kHeaderLines; ++line)
-        ReadSongLine(file);
+    for (int line = 1; line <= kHeaderLines; ++line) ReadSongLine(file);
 }
 
 // A word longer than 32 characters is cut: its first 32 are the token and the rest of the
 // line, the word's tail included, is skipped.
 std::uint16_t ReadTone(TextFileHandle& file) {
     int byte = PeekByte(file);
-    for (; !AtEndOrStop(byte) && byte <= kBlank; byte = PeekByte(file))
-        SkipByte(file);
+    for (; !AtEndOrStop(byte) && byte <= kBlank; byte = PeekByte(file)) SkipByte(file);
     if (AtEndOrStop(byte)) return 0;
     char token[kTokenLimit];
     std::size_t length = 0;
@@ -140,7 +132,6 @@ std::uint16_t ReadTone(TextFileHandle& file) {
 
 std::uint16_t ParseNumber(const Text& text) {
     std::string_view chars = text.view();
-    while (!chars.empty() && chars.front() == ' ')
-        chars.remove_prefix(1);
+    while (!chars.empty() && chars.front() == ' ') chars.remove_prefix(1);
     return SignedNumberOf(chars);
 }

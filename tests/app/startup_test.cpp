@@ -37,8 +37,7 @@ TEST_F(StartupTest, WithoutGraphicsItEndsWithExitCodeOneAndDrawsNothing) {
     EXPECT_EQ(lines[2].text, "Nelze zavest VGA rezim 640x480x16");
     EXPECT_EQ(lines[2].stream, ConsoleStream::Error);
     EXPECT_FALSE(platform::Graphics().changed);
-    for (const auto pixel : platform::Graphics().pixels)
-        ASSERT_EQ(pixel, 0);
+    for (const auto pixel : platform::Graphics().pixels) ASSERT_EQ(pixel, 0);
     EXPECT_EQ(headless::InputsLeft(), 1u) << "no key is read";
 }
 
@@ -50,8 +49,7 @@ TEST_F(StartupTest, EscAsTheFirstKeyLeavesAnEarlierWorkingFileAlone) {
     EXPECT_EQ(ReadFile("vrandolk.tmp"), "left by an earlier run\r\n");
     EXPECT_EQ(app.PitchStep, 1);
     EXPECT_EQ(app.ShownPitchStep, 1) << "the first pass still builds the table";
-    for (int k = 0; k < 26; ++k)
-        EXPECT_EQ(app.ToneTable[k], k);
+    for (int k = 0; k < 26; ++k) EXPECT_EQ(app.ToneTable[k], k);
     EXPECT_EQ(app.PlaybackDelay, 100);
     EXPECT_EQ(InfoField(1).view(), "output");
     EXPECT_EQ(app.WorkingFileName.view(), "vrandolk.tmp");

@@ -3,6 +3,7 @@
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/scenario.h"
+#include "support/screen_probes.h"
 #include "support/song_files.h"
 
 namespace test {
@@ -10,25 +11,6 @@ namespace {
 
 using platform::PixelAt;
 constexpr std::uint8_t kSpace = 32;
-
-std::uint8_t IndicatorColour(int x, int y) {
-    for (int row = y - 4; row <= y + 3; ++row) {
-        for (int col = x - 4; col <= x + 3; ++col) {
-            const std::uint8_t pixel = PixelAt(col, row);
-            if (pixel == LightGreen || pixel == LightGray) return pixel;
-        }
-    }
-    return Black;
-}
-std::uint8_t Play() {
-    return IndicatorColour(413, 45);
-}
-std::uint8_t Record() {
-    return IndicatorColour(412, 57);
-}
-std::uint8_t Stop() {
-    return IndicatorColour(412, 69);
-}
 
 // Start times of the tones, and the frequencies, from the speaker log.
 std::vector<std::uint64_t> StartTimes() {
@@ -44,19 +26,18 @@ using TransportTest = ScenarioTest;
 TEST_F(TransportTest, OneRecordedTone) {
     Run({Key('1'), Code(kEnter), Key('s')});
     EXPECT_TRUE(app.Recording);
-    EXPECT_EQ(Record(), LightGreen);
-    EXPECT_EQ(Stop(), LightGray);
+    EXPECT_EQ(RecordIndicatorColour(), LightGreen);
+    EXPECT_EQ(StopIndicatorColour(), LightGray);
     EXPECT_EQ(app.GraphCursor, 43);
-    for (int y = 184; y <= 186; ++y)
-        EXPECT_EQ(PixelAt(42, y), LightGreen) << y;  // 1800 Hz
+    for (int y = 184; y <= 186; ++y) EXPECT_EQ(PixelAt(42, y), LightGreen) << y;  // 1800 Hz
     EXPECT_EQ(PixelAt(42, 183), Black);
     EXPECT_EQ(PixelAt(43, 184), Black);
     Fresh();
     Run({Key('1'), Code(kEnter), Key('s'), Code(kEnter)});
     EXPECT_EQ(ReadFile("vrandolk.tmp"), SongOfTones({1800}));
     EXPECT_FALSE(app.WorkingFileOpen);
-    EXPECT_EQ(Record(), LightGray);
-    EXPECT_EQ(Stop(), LightGreen);
+    EXPECT_EQ(RecordIndicatorColour(), LightGray);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
 }
 
 TEST_F(TransportTest, EmptyRecordingPlaysOneSilentStep) {
@@ -66,7 +47,7 @@ TEST_F(TransportTest, EmptyRecordingPlaysOneSilentStep) {
     EXPECT_EQ(app.CurrentFrequency, 0);
     EXPECT_EQ(headless::NowMs(), 5100u) << "one step of the playback delay";
     EXPECT_FALSE(app.Playing);
-    EXPECT_EQ(Stop(), LightGreen);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
 }
 
 TEST_F(TransportTest, TheToneAfterAFullGraphEndsTheRecording) {
@@ -77,8 +58,8 @@ TEST_F(TransportTest, TheToneAfterAFullGraphEndsTheRecording) {
     EXPECT_FALSE(app.Recording);
     EXPECT_FALSE(app.WorkingFileOpen);
     EXPECT_EQ(StartTimes().size(), 557u) << "the 557th still sounds";
-    EXPECT_EQ(Record(), LightGray);
-    EXPECT_EQ(Stop(), LightGreen);
+    EXPECT_EQ(RecordIndicatorColour(), LightGray);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
     Fresh();
     Run(Concat({Keys("1"), {Code(kEnter)}, Keys(std::string(557, 'z')), {Code(kEnter)}}));
     EXPECT_EQ(ReadFile("vrandolk.tmp"), SongOfTones({})) << "a new recording empties the file";
@@ -93,8 +74,8 @@ TEST_F(TransportTest, PlaybackStepsFollowTheCurrentDelay) {
     EXPECT_EQ(StartTimes(), (std::vector<std::uint64_t>{2000, 2330, 2440}));
     EXPECT_EQ(headless::SpeakerLog().back().at_ms, 2550u) << "stopped by the next pass";
     EXPECT_EQ(app.CurrentFrequency, 2100);
-    EXPECT_EQ(Play(), LightGray);
-    EXPECT_EQ(Stop(), LightGreen);
+    EXPECT_EQ(PlayIndicatorColour(), LightGray);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
 }
 
 TEST_F(TransportTest, SpaceDuringPlaybackStopsAfterItsStep) {
@@ -124,14 +105,14 @@ TEST_F(TransportTest, SpaceWithoutAWorkingFileWaits) {
     Run({Code(kSpace), Code(kEnter), Extended(59), Extended(123), Extended(120)});
     EXPECT_TRUE(app.Playing);
     EXPECT_FALSE(app.Recording) << "Enter is ignored while playing";
-    EXPECT_EQ(Play(), LightGreen);
+    EXPECT_EQ(PlayIndicatorColour(), LightGreen);
     EXPECT_EQ(SpeakerChanges(), (std::vector<int>{23, 0})) << "Alt+1 sounds x";
-    EXPECT_EQ(IndicatorColour(411, 88), LightGray) << "no editor";
+    EXPECT_EQ(EditIndicatorColour(), LightGray) << "no editor";
     Fresh();
     Run({Code(kSpace), Code(kSpace)});
     EXPECT_FALSE(app.Playing);
-    EXPECT_EQ(Play(), LightGray);
-    EXPECT_EQ(Stop(), LightGreen);
+    EXPECT_EQ(PlayIndicatorColour(), LightGray);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
 }
 
 TEST_F(TransportTest, AWorkingFileLeftByAnEarlierRunIsPlayed) {
@@ -160,14 +141,8 @@ TEST_F(TransportTest, EscDuringARecordingDeletesTheWorkingFile) {
 TEST_F(TransportTest, AWorkingFileThatCannotBeCreatedEndsWithExitCode2) {
     std::filesystem::create_directory(Path("vrandolk.tmp"));
     const auto result = Run({Code(kEnter)});
-    ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.exit_code, 2);
-    const auto& lines = headless::Console();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2].text, "");
-    EXPECT_EQ(lines[3].text, "Chyba I/O pristupu k disku");
-    EXPECT_FALSE(headless::GraphicsOpen());
-    EXPECT_EQ(Record(), LightGreen) << "lit before the create";
+    ExpectDiskErrorEnd(result);
+    EXPECT_EQ(RecordIndicatorColour(), LightGreen) << "lit before the create";
 }
 
 }  // namespace

@@ -36,9 +36,7 @@ protected:
     }
 };
 
-TEST_F(RasterTest, OpeningGivesABlackScreen) {
-    EXPECT_EQ(CountOf(Black), 640 * 480);
-}
+TEST_F(RasterTest, OpeningGivesABlackScreen) { EXPECT_EQ(CountOf(Black), 640 * 480); }
 
 TEST_F(RasterTest, FillBarIncludesBothCorners) {
     SetFillStyle(SolidFill, Red);

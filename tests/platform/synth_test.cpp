@@ -24,9 +24,7 @@ double ToneHz(int hz) {
     return static_cast<double>(platform::kTimerClockHz) / (platform::kTimerClockHz / hz);
 }
 
-double HalfPeriodSamples(int hz, int rate_hz = kRateHz) {
-    return rate_hz / (2.0 * ToneHz(hz));
-}
+double HalfPeriodSamples(int hz, int rate_hz = kRateHz) { return rate_hz / (2.0 * ToneHz(hz)); }
 
 Samples Render(ToneSynth& synth, std::size_t count, std::size_t chunk = 4096) {
     Samples out(count);
@@ -65,8 +63,7 @@ void Fft(std::vector<std::complex<double>>& a) {
     const std::size_t n = a.size();
     for (std::size_t i = 1, j = 0; i < n; ++i) {
         std::size_t bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
+        for (; j & bit; bit >>= 1) j ^= bit;
         j ^= bit;
         if (i < j) std::swap(a[i], a[j]);
     }
@@ -92,8 +89,7 @@ double Window(std::size_t i, std::size_t n) {
                                         0.00001388721735};
     const double x = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
     double w = 0.0;
-    for (int k = 0; k < 7; ++k)
-        w += kTerms[k] * std::cos(k * x);
+    for (int k = 0; k < 7; ++k) w += kTerms[k] * std::cos(k * x);
     return w;
 }
 
@@ -101,8 +97,7 @@ double Window(std::size_t i, std::size_t n) {
 double AliasMarginDb(const Samples& x, double tone_hz) {
     const std::size_t n = x.size();
     std::vector<std::complex<double>> spectrum(n);
-    for (std::size_t i = 0; i < n; ++i)
-        spectrum[i] = x[i] * Window(i, n);
+    for (std::size_t i = 0; i < n; ++i) spectrum[i] = x[i] * Window(i, n);
     Fft(spectrum);
     const double bin_hz = static_cast<double>(kRateHz) / static_cast<double>(n);
     const double main_lobe_hz = 12 * bin_hz;
@@ -270,8 +265,7 @@ TEST(SynthTest, SteadyToneSwingsEvenlyAboutZeroAtMinus12Dbfs) {
         EXPECT_NEAR(weighted / weights, 0.0, 1.0);
         // Between edges the wave rests at the full swing; Gibbs overshoot adds 9 % of an edge.
         std::vector<int> magnitudes(x.begin(), x.end());
-        for (int& m : magnitudes)
-            m = std::abs(m);
+        for (int& m : magnitudes) m = std::abs(m);
         const int peak = *std::max_element(magnitudes.begin(), magnitudes.end());
         EXPECT_LE(peak, 4.0 / std::numbers::pi * kAmplitude * 1.02);
         if (hz <= 100) {
@@ -320,8 +314,7 @@ void Post(ToneSynth& synth, const TuneEvent& event) {
 
 Samples RenderTune(std::size_t chunk) {
     ToneSynth synth(kRateHz);
-    for (const TuneEvent& event : kTune)
-        Post(synth, event);
+    for (const TuneEvent& event : kTune) Post(synth, event);
     return Render(synth, 48000, chunk);
 }
 

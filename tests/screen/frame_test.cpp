@@ -58,10 +58,8 @@ TEST_F(FrameTest, PanelIsItsPatternInsideALightGrayBorder) {
 TEST_F(FrameTest, ThinPanelIsALightGrayLineWhateverItsColour) {
     DrawPanel(320, 125, 320, 245, Red, InterleaveFill);
     DrawPanel(100, 10, 200, 10, Blue, SolidFill);
-    for (int y = 125; y <= 245; ++y)
-        EXPECT_EQ(PixelAt(320, y), LightGray);
-    for (int x = 100; x <= 200; ++x)
-        EXPECT_EQ(PixelAt(x, 10), LightGray);
+    for (int y = 125; y <= 245; ++y) EXPECT_EQ(PixelAt(320, y), LightGray);
+    for (int x = 100; x <= 200; ++x) EXPECT_EQ(PixelAt(x, 10), LightGray);
     EXPECT_EQ(PixelAt(321, 130), Black);
     EXPECT_EQ(PixelAt(150, 11), Black);
 }
@@ -92,10 +90,8 @@ TEST_F(FrameTest, GraphFrameHasItsTicksZeroLineAndEmptyBox) {
     for (const Tick t : {Tick{320, 125, 129, 241, 245}, Tick{175, 128, 129, 241, 242},
                          Tick{465, 128, 129, 241, 242}, Tick{40, 127, 129, 241, 243},
                          Tick{599, 127, 129, 241, 243}}) {
-        for (int y = t.top_from; y <= t.top_to; ++y)
-            EXPECT_EQ(PixelAt(t.x, y), LightGray) << t.x;
-        for (int y = t.bottom_from; y <= t.bottom_to; ++y)
-            EXPECT_EQ(PixelAt(t.x, y), LightGray);
+        for (int y = t.top_from; y <= t.top_to; ++y) EXPECT_EQ(PixelAt(t.x, y), LightGray) << t.x;
+        for (int y = t.bottom_from; y <= t.bottom_to; ++y) EXPECT_EQ(PixelAt(t.x, y), LightGray);
         EXPECT_NE(PixelAt(t.x, t.top_from - 1), LightGray) << t.x;
         EXPECT_NE(PixelAt(t.x, t.bottom_to + 1), LightGray) << t.x;
     }
@@ -152,8 +148,7 @@ TEST_F(FrameTest, ScreenFrameProbes) {
         EXPECT_EQ(PixelAt(p.x, p.y), p.colour) << p.what << " at " << p.x << "," << p.y;
     }
     for (int x = 28; x <= 555; ++x) {  // the keyboard area holds only the background yet
-        for (int y = 287; y <= 371; ++y)
-            ASSERT_NE(PixelAt(x, y), LightGray) << x << "," << y;
+        for (int y = 287; y <= 371; ++y) ASSERT_NE(PixelAt(x, y), LightGray) << x << "," << y;
     }
 }
 

@@ -26,9 +26,7 @@ constexpr KeyCentre kCentres[] = {
 };
 
 // The colour of the box inside its border, away from the texts.
-std::uint8_t BoxColour(const KeyCentre& key) {
-    return PixelAt(key.x - 22, key.y - 10);
-}
+std::uint8_t BoxColour(const KeyCentre& key) { return PixelAt(key.x - 22, key.y - 10); }
 
 class KeyboardTest : public ScenarioTest {
 protected:
@@ -36,8 +34,7 @@ protected:
         ScenarioTest::SetUp();
         platform::ResetGraphics();
         app = AppState{};
-        for (int k = 0; k < 26; ++k)
-            app.ToneTable[k] = static_cast<std::uint16_t>(k * 1000);
+        for (int k = 0; k < 26; ++k) app.ToneTable[k] = static_cast<std::uint16_t>(k * 1000);
     }
 };
 
@@ -56,12 +53,10 @@ TEST_F(KeyboardTest, KeyShowsItsLetterInWhiteAndItsFrequencyInBoldBlack) {
     DrawKey(99, 358, 'z', false);
     int white = 0, black = 0;
     for (int y = 358 - 10; y <= 358 - 3; ++y) {
-        for (int x = 99 - 4; x <= 99 + 3; ++x)
-            white += PixelAt(x, y) == White;
+        for (int x = 99 - 4; x <= 99 + 3; ++x) white += PixelAt(x, y) == White;
     }
     for (int y = 358 + 2; y <= 358 + 10; ++y) {
-        for (int x = 99 - 20; x <= 99 + 20; ++x)
-            black += PixelAt(x, y) == Black;
+        for (int x = 99 - 20; x <= 99 + 20; ++x) black += PixelAt(x, y) == Black;
     }
     EXPECT_GT(white, 10) << "the capital Z";
     EXPECT_GT(black, 40) << "25000, bold";
@@ -86,8 +81,7 @@ TEST_F(KeyboardTest, HighlightLightsTheKeyOfEitherCase) {
     }
     DrawKeyboard();
     HighlightKey('[');
-    for (const KeyCentre& key : kCentres)
-        EXPECT_EQ(BoxColour(key), LightGray);
+    for (const KeyCentre& key : kCentres) EXPECT_EQ(BoxColour(key), LightGray);
 }
 
 using KeyboardScenarioTest = ScenarioTest;
@@ -125,8 +119,7 @@ TEST_F(KeyboardScenarioTest, IdlePassesRedrawNothingAndAPitchChangeRedrawsOnce) 
     ASSERT_GE(drawn_by_pass.size(), 3u);
     EXPECT_EQ(drawn_by_pass[0], 0u) << "an idle pass draws nothing";
     EXPECT_EQ(drawn_by_pass[1], readout_and_keyboard) << "the readout and the keyboard, once";
-    for (std::size_t i = 2; i < drawn_by_pass.size(); ++i)
-        EXPECT_EQ(drawn_by_pass[i], 0u);
+    for (std::size_t i = 2; i < drawn_by_pass.size(); ++i) EXPECT_EQ(drawn_by_pass[i], 0u);
 }
 
 }  // namespace

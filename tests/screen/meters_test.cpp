@@ -65,8 +65,7 @@ TEST_F(MetersTest, EqualizerLinesFollowTheFrequency) {
             if (!drawn) continue;
             EXPECT_EQ((x - 227) % 2, 0) << "only even bars, x " << x;
             int top = 95;
-            while (PixelAt(x, top - 1) != Black)
-                --top;
+            while (PixelAt(x, top - 1) != Black) --top;
             EXPECT_EQ(top, static_cast<int>(std::lround(95 - 7.9 * std::log(x - 227)))) << x;
             if (x == c.last_x) {
                 EXPECT_EQ(top, c.last_top) << c.hz;
@@ -115,8 +114,7 @@ TEST_F(MetersTest, GraphColumnsTakeTheirColourAndHalfHeight) {
         app.BarCount = c.bars;
         PlotToneColumn();
         EXPECT_EQ(app.GraphCursor, x + 1);
-        for (int y = 185 - c.h; y <= 185 + c.h; ++y)
-            EXPECT_EQ(PixelAt(x, y), c.colour) << c.hz;
+        for (int y = 185 - c.h; y <= 185 + c.h; ++y) EXPECT_EQ(PixelAt(x, y), c.colour) << c.hz;
         EXPECT_EQ(PixelAt(x, 185 - c.h - 1), Black) << c.hz;
         EXPECT_EQ(PixelAt(x, 185 + c.h + 1), Black) << c.hz;
     }

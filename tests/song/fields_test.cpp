@@ -4,6 +4,7 @@
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/scenario.h"
+#include "support/screen_probes.h"
 
 namespace test {
 namespace {
@@ -12,26 +13,6 @@ using platform::PixelAt;
 
 constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kAlt1 = 120;
-
-int CountIn(std::uint8_t colour, int x1, int y1, int x2, int y2) {
-    int count = 0;
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x)
-            count += PixelAt(x, y) == colour;
-    }
-    return count;
-}
-
-// The glyph pixels of an indicator, lit or dim, centred at (x, y).
-std::uint8_t IndicatorColour(int x, int y) {
-    for (int row = y - 4; row <= y + 3; ++row) {
-        for (int col = x - 4; col <= x + 3; ++col) {
-            const std::uint8_t pixel = PixelAt(col, row);
-            if (pixel == LightGreen || pixel == LightGray) return pixel;
-        }
-    }
-    return Black;
-}
 
 using FieldsTest = ScenarioTest;
 
@@ -85,12 +66,12 @@ TEST_F(FieldsTest, EnterAtOnceEmptiesTheFieldButLeavesItsBox) {
 
 TEST_F(FieldsTest, IndicatorsShowTheEditorRunning) {
     Run({Extended(kAlt1), Key('a')});  // stopped while the editor waits for its next key
-    EXPECT_EQ(IndicatorColour(411, 88), LightGreen) << "the edit indicator is lit";
-    EXPECT_EQ(IndicatorColour(412, 69), LightGray) << "the stop indicator is dim";
+    EXPECT_EQ(EditIndicatorColour(), LightGreen) << "the edit indicator is lit";
+    EXPECT_EQ(StopIndicatorColour(), LightGray) << "the stop indicator is dim";
     Fresh();
     Run({Extended(kAlt1), Key('a'), Code(kEnter)});
-    EXPECT_EQ(IndicatorColour(411, 88), LightGray);
-    EXPECT_EQ(IndicatorColour(412, 69), LightGreen);
+    EXPECT_EQ(EditIndicatorColour(), LightGray);
+    EXPECT_EQ(StopIndicatorColour(), LightGreen);
 }
 
 TEST_F(FieldsTest, WhileRecordingTheEditorDrawsNothingAndKeepsTheKey) {
@@ -100,7 +81,7 @@ TEST_F(FieldsTest, WhileRecordingTheEditorDrawsNothingAndKeepsTheKey) {
     EXPECT_EQ(InfoField(1).view(), "output");
     EXPECT_EQ(SpeakerChanges(), (std::vector<int>{24, 0}));
     EXPECT_EQ(ReadFile("vrandolk.tmp"), "-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n100\r\n24\r\n1\r\n");
-    EXPECT_EQ(IndicatorColour(411, 88), LightGray);
+    EXPECT_EQ(EditIndicatorColour(), LightGray);
 }
 
 TEST_F(FieldsTest, StartUpShowsTheFields) {

@@ -38,13 +38,7 @@ using SaveLoadTest = ScenarioTest;
 
 TEST_F(SaveLoadTest, SaveWithoutAWorkingFileEndsWithExitCode2) {
     const auto result = Run({kF2});
-    ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.exit_code, 2);
-    const auto& lines = headless::Console();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[2].text, "");
-    EXPECT_EQ(lines[3].text, "Chyba I/O pristupu k disku");
-    EXPECT_EQ(lines[3].stream, ConsoleStream::Error);
+    ExpectDiskErrorEnd(result);
     EXPECT_FALSE(Exists("output.raw"));
     EXPECT_FALSE(Exists("output.raw.tmp"));
 }
@@ -128,8 +122,7 @@ TEST_F(SaveLoadTest, LoadSetsFieldsDelayGraphAndWorkingFile) {
 
 TEST_F(SaveLoadTest, LoadTakesAtMost556Tones) {
     std::vector<int> tones(600);
-    for (int i = 0; i < 600; ++i)
-        tones[i] = 100 * (i % 50);
+    for (int i = 0; i < 600; ++i) tones[i] = 100 * (i % 50);
     WriteFile("output.raw", SongOfTones(tones));
     Run({kF3, Extended(59), Key('b'), Code(kEnter), kF2});
     EXPECT_EQ(GraphColumns(), 556);

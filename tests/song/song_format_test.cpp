@@ -31,8 +31,7 @@ protected:
     static void Clean() {
         CloseIfOpen();
         app = AppState{};
-        for (int n = 2; n <= kInfoFieldCount; ++n)
-            InfoField(n) = Text("old");
+        for (int n = 2; n <= kInfoFieldCount; ++n) InfoField(n) = Text("old");
         app.PlaybackDelay = 333;
     }
     static void CloseIfOpen() {
@@ -77,22 +76,19 @@ protected:
 
     static std::vector<std::string> Fields() {
         std::vector<std::string> fields;
-        for (int n = 2; n <= kInfoFieldCount; ++n)
-            fields.emplace_back(InfoField(n).view());
+        for (int n = 2; n <= kInfoFieldCount; ++n) fields.emplace_back(InfoField(n).view());
         return fields;
     }
 };
 
 TEST_F(SongFormatTest, TheWorkedExampleIsWrittenByteForByteAndReadsBack) {
     const std::array<const char*, 6> texts = {"Skupina A", "Jarni", "1999", "", "Pisen", "   "};
-    for (int n = 2; n <= kInfoFieldCount; ++n)
-        InfoField(n) = Text(texts[n - 2]);
+    for (int n = 2; n <= kInfoFieldCount; ++n) InfoField(n) = Text(texts[n - 2]);
     app.PlaybackDelay = 150;
     BindFile(app.WorkingFile, Text("vrandolk.tmp"));
     ASSERT_TRUE(CreateFile(app.WorkingFile));
     WriteSongHeader(app.WorkingFile);
-    for (const std::uint16_t hz : {200, 400, 0, 1000})
-        WriteToneLine(app.WorkingFile, hz);
+    for (const std::uint16_t hz : {200, 400, 0, 1000}) WriteToneLine(app.WorkingFile, hz);
     CloseFile(app.WorkingFile);
     const std::string bytes = ReadFile("vrandolk.tmp");
     EXPECT_EQ(bytes.size(), 61u);
@@ -108,8 +104,7 @@ TEST_F(SongFormatTest, TheWorkedExampleIsWrittenByteForByteAndReadsBack) {
 TEST_F(SongFormatTest, HeaderKeepsTextsVerbatimAndWritesBlankOnesAsADash) {
     const std::string longest(255, 'w');
     const std::array<std::string, 6> texts = {" a b ", "-", "", "  ", longest, "\t"};
-    for (int n = 2; n <= kInfoFieldCount; ++n)
-        InfoField(n) = Text(texts[n - 2]);
+    for (int n = 2; n <= kInfoFieldCount; ++n) InfoField(n) = Text(texts[n - 2]);
     app.PlaybackDelay = 65535;
     BindFile(app.WorkingFile, Text("vrandolk.tmp"));
     ASSERT_TRUE(CreateFile(app.WorkingFile));
@@ -237,8 +232,7 @@ TEST_F(SongFormatTest, ALineEndsAtCarriageReturn) {
         {"LF CR", "a\n\rb", {"a\n", "b"}},
         {"CR LF LF", "a\r\n\nb", {"a", "\nb"}},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Lines(c.bytes), c.lines) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Lines(c.bytes), c.lines) << c.what;
 }
 
 TEST_F(SongFormatTest, ALongLineIsCutTo255Characters) {

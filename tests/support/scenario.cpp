@@ -10,9 +10,19 @@ namespace test {
 
 std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInput>> parts) {
     std::vector<ScriptedInput> all;
-    for (const auto& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
     return all;
+}
+
+void ExpectDiskErrorEnd(const headless::RunResult& result) {
+    ASSERT_TRUE(result.ended);
+    EXPECT_EQ(result.exit_code, 2);
+    const auto& lines = headless::Console();
+    ASSERT_EQ(lines.size(), 4u) << "the banner, then the message";
+    EXPECT_EQ(lines[2].text, "");
+    EXPECT_EQ(lines[3].text, "Chyba I/O pristupu k disku");
+    EXPECT_EQ(lines[3].stream, ConsoleStream::Error);
+    EXPECT_FALSE(headless::GraphicsOpen());
 }
 
 void ScenarioTest::SetUp() {
@@ -73,8 +83,7 @@ void ScenarioTest::WriteFile(const std::string& name, const std::string& bytes) 
 
 std::vector<int> ScenarioTest::SpeakerChanges() {
     std::vector<int> changes;
-    for (const SpeakerEvent& event : headless::SpeakerLog())
-        changes.push_back(event.hz);
+    for (const SpeakerEvent& event : headless::SpeakerLog()) changes.push_back(event.hz);
     return changes;
 }
 

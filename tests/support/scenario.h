@@ -24,6 +24,9 @@ inline constexpr std::uint8_t kEnter = 13;
 // Joins scripts: Concat(Keys("ab"), {Code(kEsc)}).
 std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInput>> parts);
 
+// The end through a disk error: graphics closed, an empty line and the message, exit code 2.
+void ExpectDiskErrorEnd(const headless::RunResult& result);
+
 class ScenarioTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -5,11 +5,9 @@ namespace test {
 std::string SongFile(const std::vector<std::string>& info, int delay_ms,
                      const std::vector<int>& tones_hz) {
     std::string bytes;
-    for (const std::string& line : info)
-        bytes += line + "\r\n";
+    for (const std::string& line : info) bytes += line + "\r\n";
     bytes += std::to_string(delay_ms) + "\r\n";
-    for (const int hz : tones_hz)
-        bytes += std::to_string(hz) + "\r\n";
+    for (const int hz : tones_hz) bytes += std::to_string(hz) + "\r\n";
     return bytes;
 }
 

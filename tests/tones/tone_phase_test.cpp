@@ -7,9 +7,7 @@ namespace {
 
 using TonePhaseTest = ScenarioTest;
 
-std::vector<ScriptedInput> Repeat(char key, int times) {
-    return Keys(std::string(times, key));
-}
+std::vector<ScriptedInput> Repeat(char key, int times) { return Keys(std::string(times, key)); }
 
 TEST_F(TonePhaseTest, WorkedPitchStepsSoundTheirLetters) {
     struct Case {

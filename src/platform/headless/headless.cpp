@@ -72,23 +72,16 @@ std::optional<std::uint64_t> NextArrival() {
 
 }  // namespace
 
-ScriptedInput Key(char ch) {
-    return Code(static_cast<std::uint8_t>(ch));
-}
-ScriptedInput Code(std::uint8_t code) {
-    return ScriptedInput{code, 0, false, std::nullopt};
-}
+ScriptedInput Key(char ch) { return Code(static_cast<std::uint8_t>(ch)); }
+ScriptedInput Code(std::uint8_t code) { return ScriptedInput{code, 0, false, std::nullopt}; }
 ScriptedInput Extended(std::uint8_t second) {
     return ScriptedInput{0, second, false, std::nullopt};
 }
-ScriptedInput CloseWindow() {
-    return ScriptedInput{0, 0, true, std::nullopt};
-}
+ScriptedInput CloseWindow() { return ScriptedInput{0, 0, true, std::nullopt}; }
 
 std::vector<ScriptedInput> Keys(const std::string& text) {
     std::vector<ScriptedInput> inputs;
-    for (const char ch : text)
-        inputs.push_back(Key(ch));
+    for (const char ch : text) inputs.push_back(Key(ch));
     return inputs;
 }
 
@@ -101,19 +94,11 @@ void Script(const std::vector<ScriptedInput>& inputs) {
     M().script.insert(M().script.end(), inputs.begin(), inputs.end());
 }
 
-void SetWaitObserver(Observer observer) {
-    M().wait_observer = observer;
-}
-void SetPollObserver(Observer observer) {
-    M().poll_observer = observer;
-}
+void SetWaitObserver(Observer observer) { M().wait_observer = observer; }
+void SetPollObserver(Observer observer) { M().poll_observer = observer; }
 
-void SetGraphicsFails(bool fails) {
-    M().graphics_fails = fails;
-}
-void SetConsoleError(int error_number) {
-    M().console_error = error_number;
-}
+void SetGraphicsFails(bool fails) { M().graphics_fails = fails; }
+void SetConsoleError(int error_number) { M().console_error = error_number; }
 
 RunResult Run(void (*entry)()) {
     try {
@@ -125,21 +110,11 @@ RunResult Run(void (*entry)()) {
     return RunResult{};
 }
 
-std::uint64_t NowMs() {
-    return M().clock_ms;
-}
-const std::vector<SpeakerEvent>& SpeakerLog() {
-    return M().speaker_log;
-}
-const std::vector<ConsoleLine>& Console() {
-    return M().console;
-}
-bool GraphicsOpen() {
-    return M().graphics_open;
-}
-std::size_t InputsLeft() {
-    return M().script.size() + M().keys.Count();
-}
+std::uint64_t NowMs() { return M().clock_ms; }
+const std::vector<SpeakerEvent>& SpeakerLog() { return M().speaker_log; }
+const std::vector<ConsoleLine>& Console() { return M().console; }
+bool GraphicsOpen() { return M().graphics_open; }
+std::size_t InputsLeft() { return M().script.size() + M().keys.Count(); }
 
 }  // namespace headless
 
@@ -152,9 +127,7 @@ int OpenGraphics(std::int16_t, std::int16_t, std::string_view) {
     return 0;
 }
 
-void CloseGraphics() {
-    M().graphics_open = false;
-}
+void CloseGraphics() { M().graphics_open = false; }
 
 bool KeyWaiting() {
     auto& m = M();
@@ -219,10 +192,6 @@ int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
     return 0;
 }
 
-void EndProcess(int exit_code) {
-    throw headless::ProcessEnded{exit_code};
-}
+void EndProcess(int exit_code) { throw headless::ProcessEnded{exit_code}; }
 
-void SetShutdownRoutine(ShutdownRoutine routine) {
-    M().shutdown = routine;
-}
+void SetShutdownRoutine(ShutdownRoutine routine) { M().shutdown = routine; }
