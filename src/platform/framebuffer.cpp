@@ -8,8 +8,9 @@ GraphicsState& Graphics() {
 }
 
 void ResetGraphics() {
+    const std::uint64_t drawn = Graphics().draw_count;
     Graphics() = GraphicsState{};
-    Graphics().changed = true;
+    Graphics().draw_count = drawn + 1;  // the cleared screen is new
 }
 
 }  // namespace platform

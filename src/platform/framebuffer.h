@@ -15,9 +15,7 @@ struct GraphicsState {
     std::uint16_t fill_pattern = 1;
     std::uint8_t fill_colour = 15;
     bool text_centred = false;
-    // Set by every drawing call; the window backend clears it when it presents.
-    bool changed = false;
-    // Counts the drawing calls.
+    // Counts the drawing calls: the window backend presents when it moved on.
     std::uint64_t draw_count = 0;
 };
 

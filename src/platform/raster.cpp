@@ -80,7 +80,6 @@ void FillBar(int x1, int y1, int x2, int y2) {
             platform::Plot(x, y, set ? state.fill_colour : Black);
         }
     }
-    state.changed = true;
     ++state.draw_count;
 }
 
@@ -95,7 +94,6 @@ void OutlinedBar(int x1, int y1, int x2, int y2) {
 
 void DrawLine(int x1, int y1, int x2, int y2) {
     platform::Line(x1, y1, x2, y2, Graphics().draw_colour);
-    Graphics().changed = true;
     ++Graphics().draw_count;
 }
 
@@ -116,6 +114,5 @@ void DrawText(int x, int y, std::string_view text) {
             }
         }
     }
-    state.changed = true;
     ++state.draw_count;
 }

@@ -36,7 +36,7 @@ TEST_F(StartupTest, WithoutGraphicsItEndsWithExitCodeOneAndDrawsNothing) {
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2].text, "Nelze zavest VGA rezim 640x480x16");
     EXPECT_EQ(lines[2].stream, ConsoleStream::Error);
-    EXPECT_FALSE(platform::Graphics().changed);
+    EXPECT_EQ(platform::Graphics().draw_count, 0u);
     for (const auto pixel : platform::Graphics().pixels) ASSERT_EQ(pixel, 0);
     EXPECT_EQ(headless::InputsLeft(), 1u) << "no key is read";
 }

@@ -1,0 +1,42 @@
+// What the parts of the window backend share: the window, the event loop, the sound card.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+
+namespace platform::sdl {
+
+using Clock = std::chrono::steady_clock;
+
+inline std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
+        .count();
+}
+
+// The window (window.cpp).
+bool VideoOpen();
+// Something was drawn, or the window needs its picture again, and it is not on screen yet.
+bool PresentPending();
+// The earliest moment the next update may go on screen: one display refresh after the last.
+Clock::time_point NextPresentAt();
+Clock::duration FrameInterval();
+// Whether an update begun `at` would be done by `deadline`.
+bool PresentFits(Clock::time_point at, Clock::time_point deadline);
+// Puts the framebuffer on screen when something is pending, a refresh has passed and the
+// update would be done by `deadline`.
+void PresentIfDue(Clock::time_point now, Clock::time_point deadline = Clock::time_point::max());
+// The window lost its picture (uncovered, resized): show it again even if nothing changed.
+void MarkExposed();
+void CloseVideo();
+
+// The event loop (events.cpp).
+void HandleEvent(const SDL_Event& event);
+void PumpEvents();
+
+// The sound card (speaker.cpp). Opening is tried once; without a device the speaker is silent.
+void OpenAudioOnce();
+void CloseAudio();
+
+}  // namespace platform::sdl

@@ -1,0 +1,164 @@
+// The keyboard service and the timer's waiting: both keep the window served, so keys are
+// queued, the picture is updated and a closed window ends the program wherever it is.
+#include <algorithm>
+#include <thread>
+
+#include "platform/console.h"
+#include "platform/key_buffer.h"
+#include "platform/keyboard.h"
+#include "platform/sdl/backend.h"
+#include "platform/sdl/keymap.h"
+#include "platform/speaker.h"
+
+namespace platform::sdl {
+namespace {
+
+using std::chrono::milliseconds;
+
+// SDL's waits count whole milliseconds; the end of a timed wait is slept precisely instead.
+constexpr auto kPreciseTail = milliseconds(2);
+// A blocked read wakes this often even with nothing to do.
+constexpr auto kIdleWake = milliseconds(100);
+// Without a window only signals bring events; they are looked for this often.
+constexpr auto kSignalPoll = milliseconds(10);
+
+struct Input {
+    KeyBuffer keys;
+    KeyTranslator translator;
+    int empty_polls = 0;
+    ShutdownRoutine shutdown = nullptr;
+    bool shutting_down = false;
+};
+
+Input& In() {
+    static Input input;
+    return input;
+}
+
+// The window was closed: the program shuts down as with Esc, from wherever it is. A second
+// close while its routine runs changes nothing; the routine ends the process itself.
+void CloseRequested() {
+    auto& in = In();
+    if (in.shutting_down) return;
+    in.shutting_down = true;
+    if (in.shutdown != nullptr) in.shutdown();
+    EndProcess(0);
+}
+
+// Sleeps until an event comes (and handles it) or `until`, whichever is first.
+void SleepForEvent(Clock::time_point until) {
+    const auto now = Clock::now();
+    if (until <= now) return;
+    if (!VideoOpen()) {
+        const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+        std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
+        return;
+    }
+    const auto wait = std::chrono::duration_cast<milliseconds>(until - now).count();
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait, 1))) != 0) {
+        HandleEvent(event);
+    }
+}
+
+// Serves the window until `deadline`, accurately on the steady clock.
+void ServeUntil(Clock::time_point deadline) {
+    for (;;) {
+        PumpEvents();
+        PresentIfDue(Clock::now(), deadline);
+        const auto now = Clock::now();
+        if (now >= deadline) return;
+        auto wake = deadline;
+        const auto slot = std::max(now, NextPresentAt());
+        if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
+        if (wake - now > kPreciseTail) {
+            SleepForEvent(wake - milliseconds(1));
+        } else {
+            std::this_thread::sleep_until(wake);
+        }
+    }
+}
+
+}  // namespace
+
+void HandleEvent(const SDL_Event& event) {
+    auto& in = In();
+    switch (event.type) {
+        case SDL_KEYDOWN:
+            in.translator.KeyDown(event.key.keysym, in.keys);
+            break;
+        case SDL_TEXTINPUT:
+            in.translator.Text(event.text.text, in.keys);
+            break;
+        case SDL_QUIT:
+            CloseRequested();
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    MarkExposed();
+                    break;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+void PumpEvents() {
+    if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    In().translator.Flush(In().keys);
+}
+
+}  // namespace platform::sdl
+
+using namespace platform::sdl;
+
+bool KeyWaiting() {
+    auto& in = In();
+    PumpEvents();
+    PresentIfDue(Clock::now());
+    if (in.keys.Waiting()) {
+        in.empty_polls = 0;
+        return true;
+    }
+    // Polled again with nothing there: the program idles, so sleep until a key or the next
+    // frame. The first poll after a key never sleeps, so a tone's end is not held back.
+    if (++in.empty_polls > 1 && VideoOpen()) {
+        SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + FrameInterval());
+        PumpEvents();
+        PresentIfDue(Clock::now());
+    }
+    if (!in.keys.Waiting()) return false;
+    in.empty_polls = 0;
+    return true;
+}
+
+std::uint8_t ReadKeyCode() {
+    auto& in = In();
+    for (;;) {
+        PumpEvents();
+        const auto now = Clock::now();
+        PresentIfDue(now);
+        if (in.keys.Waiting()) break;
+        SleepForEvent(PresentPending() ? NextPresentAt() : now + kIdleWake);
+    }
+    in.empty_polls = 0;
+    return in.keys.Read();
+}
+
+void WaitMs(std::uint16_t delay_ms) {
+    // A program that waits is busy: its next poll does not sleep.
+    In().empty_polls = 0;
+    if (delay_ms == 0) return;
+    ServeUntil(Clock::now() + milliseconds(delay_ms));
+}
+
+void SetShutdownRoutine(ShutdownRoutine routine) { In().shutdown = routine; }
