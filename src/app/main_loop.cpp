@@ -34,6 +34,12 @@ void StartUp() {
         WriteConsole("Nelze zavest VGA rezim 640x480x16", true);
         EndProcess(1);
     }
+    DrawStartScreen();
+}
+
+}  // namespace
+
+void DrawStartScreen() {
     SetShutdownRoutine(ShutDown);
     DrawScreenFrame();
     app.PitchStep = 1;
@@ -46,18 +52,18 @@ void StartUp() {
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
 }
 
-}  // namespace
-
 void RunProgram() {
     StartUp();
-    for (;;) {
-        KeyPhase();
-        TonePhase();
-        PitchPhase();
-        StatusPhase();
-        PlaybackPhase();
-        ExitPhase();
-    }
+    for (;;) RunPass();
+}
+
+void RunPass() {
+    KeyPhase();
+    TonePhase();
+    PitchPhase();
+    StatusPhase();
+    PlaybackPhase();
+    ExitPhase();
 }
 
 void KeyPhase() {

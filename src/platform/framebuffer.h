@@ -17,6 +17,10 @@ struct GraphicsState {
     bool text_centred = false;
     // Counts the drawing calls: the window backend presents when it moved on.
     std::uint64_t draw_count = 0;
+    // The rows drawn on since the window backend last looked (it empties the range, top past
+    // bottom), so it compares only those with what it shows.
+    int drawn_top = 0;
+    int drawn_bottom = kScreenHeightPx - 1;
 };
 
 GraphicsState& Graphics();

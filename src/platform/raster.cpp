@@ -1,4 +1,5 @@
 // The drawing operations of the graphics service, on the shared framebuffer.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -31,19 +32,27 @@ bool OnScreen(int x, int y) {
     return x >= 0 && x < kScreenWidthPx && y >= 0 && y < kScreenHeightPx;
 }
 
-void Plot(int x, int y, std::uint8_t colour) {
-    if (OnScreen(x, y))
-        Graphics().pixels[static_cast<std::size_t>(y) * kScreenWidthPx + x] = colour;
+void MarkDrawn(int top, int bottom) {
+    auto& state = Graphics();
+    state.drawn_top = std::max(0, std::min(state.drawn_top, top));
+    state.drawn_bottom = std::min(kScreenHeightPx - 1, std::max(state.drawn_bottom, bottom));
+}
+
+// Callers look the framebuffer up once, not for every pixel.
+void Plot(std::uint8_t* pixels, int x, int y, std::uint8_t colour) {
+    if (OnScreen(x, y)) pixels[static_cast<std::size_t>(y) * kScreenWidthPx + x] = colour;
 }
 
 void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
+    MarkDrawn(std::min(y1, y2), std::max(y1, y2));
+    std::uint8_t* pixels = Graphics().pixels.data();
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1;
     const int sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        Plot(x1, y1, colour);
+        Plot(pixels, x1, y1, colour);
         if (x1 == x2 && y1 == y2) return;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -73,12 +82,17 @@ void FillBar(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     auto& state = Graphics();
+    platform::MarkDrawn(y1, y2);
     const platform::Pattern bits = platform::PatternBits(state.fill_pattern);
-    for (int y = y1; y <= y2; ++y) {
-        for (int x = x1; x <= x2; ++x) {
-            const bool set = (bits[y & 7] >> (7 - (x & 7))) & 1;
-            platform::Plot(x, y, set ? state.fill_colour : Black);
-        }
+    // Row by row within the screen; the pattern stays aligned to the screen.
+    const int left = std::max(x1, 0);
+    const int right = std::min(x2, platform::kScreenWidthPx - 1);
+    for (int y = std::max(y1, 0); y <= std::min(y2, platform::kScreenHeightPx - 1); ++y) {
+        std::array<std::uint8_t, 8> row{};
+        for (int i = 0; i < 8; ++i)
+            row[i] = (bits[y & 7] >> (7 - i)) & 1 ? state.fill_colour : Black;
+        std::uint8_t* out = &state.pixels[static_cast<std::size_t>(y) * platform::kScreenWidthPx];
+        for (int x = left; x <= right; ++x) out[x] = row[x & 7];
     }
     ++state.draw_count;
 }
@@ -104,12 +118,14 @@ void DrawText(int x, int y, std::string_view text) {
     const int n = static_cast<int>(text.size());
     const int left = state.text_centred ? x - 4 * n : x;
     const int top = state.text_centred ? y - 4 : y;
+    platform::MarkDrawn(top, top + platform::kGlyphSizePx - 1);
+    std::uint8_t* pixels = state.pixels.data();
     for (int i = 0; i < n; ++i) {
         const platform::Glyph& glyph = platform::kCp437Font[static_cast<std::uint8_t>(text[i])];
         for (int row = 0; row < platform::kGlyphSizePx; ++row) {
             for (int col = 0; col < platform::kGlyphSizePx; ++col) {
                 if ((glyph[row] >> (7 - col)) & 1) {
-                    platform::Plot(left + 8 * i + col, top + row, state.draw_colour);
+                    platform::Plot(pixels, left + 8 * i + col, top + row, state.draw_colour);
                 }
             }
         }

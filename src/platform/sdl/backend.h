@@ -21,7 +21,6 @@ bool VideoOpen();
 bool PresentPending();
 // The earliest moment the next update may go on screen: one display refresh after the last.
 Clock::time_point NextPresentAt();
-Clock::duration FrameInterval();
 // Whether an update begun `at` would be done by `deadline`.
 bool PresentFits(Clock::time_point at, Clock::time_point deadline);
 // Puts the framebuffer on screen when something is pending, a refresh has passed and the

@@ -11,6 +11,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/trace.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
 void EndProcess(int exit_code) {
     platform::sdl::CloseAudio();
     platform::sdl::CloseVideo();
+    platform::sdl::trace::Write();
     SDL_Quit();
     std::fflush(nullptr);
     std::exit(exit_code);

@@ -8,6 +8,7 @@
 #include "platform/keyboard.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/keymap.h"
+#include "platform/sdl/trace.h"
 #include "platform/speaker.h"
 
 namespace platform::sdl {
@@ -75,6 +76,8 @@ void ServeUntil(Clock::time_point deadline) {
             SleepForEvent(wake - milliseconds(1));
         } else {
             std::this_thread::sleep_until(wake);
+            // Done; what came meanwhile waits in SDL's queue for the next poll.
+            if (wake == deadline) return;
         }
     }
 }
@@ -85,6 +88,7 @@ void HandleEvent(const SDL_Event& event) {
     auto& in = In();
     switch (event.type) {
         case SDL_KEYDOWN:
+            if (trace::On()) trace::KeyArrived(NowNs());
             in.translator.KeyDown(event.key.keysym, in.keys);
             break;
         case SDL_TEXTINPUT:
@@ -112,8 +116,12 @@ void HandleEvent(const SDL_Event& event) {
 
 void PumpEvents() {
     if (SDL_WasInit(SDL_INIT_EVENTS) == 0) return;
+    // One look at the display per call: SDL_PollEvent would look again for every event taken.
+    SDL_PumpEvents();
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleEvent(event);
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+        HandleEvent(event);
+    }
     In().translator.Flush(In().keys);
 }
 
@@ -132,7 +140,8 @@ bool KeyWaiting() {
     // Polled again with nothing there: the program idles, so sleep until a key or the next
     // frame. The first poll after a key never sleeps, so a tone's end is not held back.
     if (++in.empty_polls > 1 && VideoOpen()) {
-        SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + FrameInterval());
+        // With nothing left to show, only an event can give the program work.
+        SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake);
         PumpEvents();
         PresentIfDue(Clock::now());
     }
@@ -144,7 +153,8 @@ bool KeyWaiting() {
 std::uint8_t ReadKeyCode() {
     auto& in = In();
     for (;;) {
-        PumpEvents();
+        // The second code of an extended key, or a key the poll before took: no need to look.
+        if (!in.keys.Waiting()) PumpEvents();
         const auto now = Clock::now();
         PresentIfDue(now);
         if (in.keys.Waiting()) break;

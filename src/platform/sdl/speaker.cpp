@@ -9,6 +9,7 @@
 #include "platform/hardware.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sample_clock.h"
+#include "platform/sdl/trace.h"
 #include "platform/speaker.h"
 #include "platform/synth.h"
 
@@ -42,9 +43,12 @@ Audio& A() {
 
 void Render(void*, Uint8* stream, int length) {
     auto& a = A();
-    a.clock->OnCallback(NowNs(), a.synth->RenderedSamples(), !a.sounding);
-    a.synth->Render(reinterpret_cast<std::int16_t*>(stream),
-                    static_cast<std::size_t>(length) / sizeof(std::int16_t));
+    const std::int64_t first = a.synth->RenderedSamples();
+    a.clock->OnCallback(NowNs(), first, !a.sounding);
+    auto* samples = reinterpret_cast<std::int16_t*>(stream);
+    const auto count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+    a.synth->Render(samples, count);
+    if (trace::On()) trace::Rendered(NowNs(), first, samples, count);
 }
 
 SDL_AudioDeviceID OpenDevice(int frames, int allowed_changes, SDL_AudioSpec& have) {
@@ -91,6 +95,7 @@ void OpenAudioOnce() {
     a.buffer_frames = have.samples;
     a.synth.emplace(kSampleRateHz);
     a.clock.emplace(kSampleRateHz, have.samples, ToneSynth::LookaheadSamples());
+    if (trace::On()) trace::AudioOpened(kSampleRateHz, have.samples, a.clock->LatencySamples());
     a.clock->Start(NowNs());
     SDL_PauseAudioDevice(a.device, 0);
 }
@@ -104,6 +109,7 @@ void Drain() {
     if (a.sounding) {
         a.last_event_sample = a.clock->SampleFor(now);
         a.synth->Stop(a.last_event_sample);
+        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
         a.sounding = false;
     }
     // The stop's band-limited step, and the buffer the card may still hold.
@@ -133,6 +139,7 @@ void CloseAudio() {
 }  // namespace platform::sdl
 
 using platform::sdl::A;
+namespace trace = platform::sdl::trace;
 
 void StartTone(std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;
@@ -145,6 +152,7 @@ void StartTone(std::uint16_t hz) {
     if (!a.sounding || a.hz != hz) {
         a.last_event_sample = a.clock->SampleFor(now);
         a.synth->Start(a.last_event_sample, hz);
+        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, hz);
     }
     a.sounding = true;
     a.hz = hz;
@@ -159,6 +167,7 @@ void StopTone() {
     if (a.sounding) {
         a.last_event_sample = a.clock->SampleFor(now);
         a.synth->Stop(a.last_event_sample);
+        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
     }
     a.sounding = false;
     SDL_UnlockAudioDevice(a.device);

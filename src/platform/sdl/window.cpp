@@ -1,13 +1,18 @@
-// The graphics service on an SDL window: the shared framebuffer, shown through a streaming
-// texture whenever the program polls, blocks or waits.
+// The graphics service on an SDL window: the shared framebuffer, put into the window's own
+// surface whenever the program polls, blocks or waits. Only what changed since the last update
+// is converted, scaled and sent; a GPU renderer would bring a GL driver's start-up and tens of
+// megabytes for a 640 x 480 picture in 16 colours.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "platform/hardware.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/frame_diff.h"
+#include "platform/sdl/trace.h"
 #include "platform/sdl/window_geometry.h"
 
 namespace platform::sdl {
@@ -20,9 +25,15 @@ constexpr auto kPresentMargin = std::chrono::microseconds(300);
 
 struct Video {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
+    // The window's surface as SDL last gave it (a resize replaces it), and the image at its
+    // own size in the same pixel format, for SDL to scale from.
+    SDL_Surface* surface = nullptr;
+    int surface_w = 0;
+    int surface_h = 0;
+    SDL_Surface* image = nullptr;
     std::array<std::uint32_t, kColourCount> colours{};
+    // The colour numbers now in the window.
+    std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> shown{};
     Clock::duration frame_interval = RefreshInterval(kDefaultRefreshHz);
     Clock::time_point last_present{};
     // What an update costs, from the recent ones: a timed wait starts none it cannot finish.
@@ -78,48 +89,101 @@ bool CreateWindow() {
                          kScreenWidthPx * scale, kScreenHeightPx * scale, SDL_WINDOW_RESIZABLE);
     if (v.window == nullptr) return false;
     SDL_SetWindowMinimumSize(v.window, kScreenWidthPx, kScreenHeightPx);
-    // No vsync: the program thread must not block in a present; the refresh throttle paces it.
-    v.renderer = SDL_CreateRenderer(v.window, -1, 0);
-    if (v.renderer == nullptr) return false;
-    v.texture = SDL_CreateTexture(v.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                  kScreenWidthPx, kScreenHeightPx);
-    if (v.texture == nullptr) return false;
-    for (int i = 0; i < kColourCount; ++i) {
-        const Rgb c = kVgaPalette[i];
-        v.colours[i] = 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
-    }
     ReadRefreshRate();
     return true;
 }
 
-void Upload() {
+// A new window surface: the image is made again in its format, and all of it is sent.
+bool AdoptSurface(SDL_Surface* surface) {
     auto& v = V();
-    void* target = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(v.texture, nullptr, &target, &pitch) != 0) return;
-    const auto& pixels = Graphics().pixels;
-    for (int y = 0; y < kScreenHeightPx; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(target) +
-                                                     static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
-        for (int x = 0; x < kScreenWidthPx; ++x) row[x] = v.colours[source[x] & 0x0F];
+    if (v.image != nullptr) SDL_FreeSurface(v.image);
+    const Uint32 format = surface->format->BytesPerPixel == 4
+                              ? surface->format->format
+                              : static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888);
+    v.image = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32, format);
+    if (v.image == nullptr) return false;
+    SDL_SetSurfaceBlendMode(v.image, SDL_BLENDMODE_NONE);
+    for (int i = 0; i < kColourCount; ++i) {
+        const Rgb c = kVgaPalette[i];
+        v.colours[i] = SDL_MapRGB(v.image->format, c.r, c.g, c.b);
     }
-    SDL_UnlockTexture(v.texture);
-    v.uploaded_draw_count = Graphics().draw_count;
+    v.surface = surface;
+    v.surface_w = surface->w;
+    v.surface_h = surface->h;
+    return true;
+}
+
+// Colour numbers to the image's pixels, for one rectangle of the screen.
+void Convert(const ImageRect& r) {
+    auto& v = V();
+    const auto& pixels = Graphics().pixels;
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(v.image->pixels) +
+                                             static_cast<std::ptrdiff_t>(y) * v.image->pitch);
+        const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
+        for (int x = r.x; x < r.x + r.w; ++x) row[x] = v.colours[source[x] & 0x0F];
+        std::memcpy(&v.shown[static_cast<std::size_t>(y) * kScreenWidthPx + r.x], source + r.x,
+                    static_cast<std::size_t>(r.w));
+    }
+}
+
+// One rectangle of the image into the window, scaled; where it went.
+SDL_Rect Blit(const ImageRect& r, const ImageRect& fit) {
+    auto& v = V();
+    SDL_Rect from{r.x, r.y, r.w, r.h};
+    SDL_Rect to{fit.x + r.x * fit.w / kScreenWidthPx, fit.y + r.y * fit.h / kScreenHeightPx,
+                r.w * fit.w / kScreenWidthPx, r.h * fit.h / kScreenHeightPx};
+    const SDL_Rect sent = to;
+    if (to.w == from.w && to.h == from.h) {
+        SDL_BlitSurface(v.image, &from, v.surface, &to);
+    } else {
+        SDL_BlitScaled(v.image, &from, v.surface, &to);
+    }
+    return sent;
+}
+
+const ImageRect kWholeScreen{0, 0, kScreenWidthPx, kScreenHeightPx};
+
+// The whole window again: the letterbox bands and the image.
+void Repaint(const ImageRect& fit) {
+    auto& v = V();
+    SDL_FillRect(v.surface, nullptr, SDL_MapRGB(v.surface->format, 0, 0, 0));
+    Convert(kWholeScreen);
+    Blit(kWholeScreen, fit);
+    SDL_UpdateWindowSurface(v.window);
+}
+
+void SendChanges(const ImageRect& fit) {
+    const auto& g = Graphics();
+    const auto changes =
+        FindChanges(V().shown.data(), g.pixels.data(), kScreenWidthPx, g.drawn_top, g.drawn_bottom);
+    std::array<SDL_Rect, FrameChanges::kMaxRects> sent{};
+    for (int i = 0; i < changes.count; ++i) {
+        Convert(changes.rects[i]);
+        sent[i] = Blit(changes.rects[i], fit);
+    }
+    if (changes.count > 0) SDL_UpdateWindowSurfaceRects(V().window, sent.data(), changes.count);
 }
 
 void Present(Clock::time_point now) {
     auto& v = V();
-    if (Graphics().draw_count != v.uploaded_draw_count) Upload();
-    int out_w = 0;
-    int out_h = 0;
-    SDL_GetRendererOutputSize(v.renderer, &out_w, &out_h);
-    const ImageRect fit = FitImage(out_w, out_h);
-    const SDL_Rect target{fit.x, fit.y, fit.w, fit.h};
-    SDL_SetRenderDrawColor(v.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(v.renderer);
-    SDL_RenderCopy(v.renderer, v.texture, nullptr, &target);
-    SDL_RenderPresent(v.renderer);
+    SDL_Surface* surface = SDL_GetWindowSurface(v.window);
+    if (surface == nullptr) return;
+    const bool replaced =
+        surface != v.surface || surface->w != v.surface_w || surface->h != v.surface_h;
+    if (replaced && !AdoptSurface(surface)) return;
+    const ImageRect fit = FitImage(surface->w, surface->h);
+    // Shrunk below the screen's size, pixels do not map one to a whole block: all goes.
+    if (replaced || v.exposed || fit.w < kScreenWidthPx) {
+        Repaint(fit);
+    } else {
+        SendChanges(fit);
+    }
+    if (trace::On()) trace::Presented(NowNs(), Graphics().draw_count);
+    v.uploaded_draw_count = Graphics().draw_count;
+    Graphics().drawn_top = kScreenHeightPx;
+    Graphics().drawn_bottom = -1;
     v.exposed = false;
     v.last_present = now;
     // Spikes (the first update, a busy display server) are remembered, and slowly forgotten.
@@ -137,8 +201,6 @@ bool PresentPending() {
 
 Clock::time_point NextPresentAt() { return V().last_present + V().frame_interval; }
 
-Clock::duration FrameInterval() { return V().frame_interval; }
-
 bool PresentFits(Clock::time_point at, Clock::time_point deadline) {
     if (deadline == Clock::time_point::max()) return true;
     return at + V().present_cost + kPresentMargin <= deadline;
@@ -152,8 +214,7 @@ void MarkExposed() { V().exposed = true; }
 
 void CloseVideo() {
     auto& v = V();
-    if (v.texture != nullptr) SDL_DestroyTexture(v.texture);
-    if (v.renderer != nullptr) SDL_DestroyRenderer(v.renderer);
+    if (v.image != nullptr) SDL_FreeSurface(v.image);
     if (v.window != nullptr) SDL_DestroyWindow(v.window);
     v = Video{};
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -167,9 +228,13 @@ int OpenGraphics(std::int16_t, std::int16_t, std::string_view) {
         platform::ResetGraphics();
         return 0;
     }
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    // X11 has a surface of its own for a window (shared memory); SDL would otherwise make a GL
+    // renderer to show it, and try GL out once to decide. Elsewhere SDL's choice stands.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver != nullptr && SDL_strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
     if (FellBackToInvisibleDriver() || !CreateWindow()) {
         CloseVideo();
         return -1;

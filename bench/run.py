@@ -1,0 +1,89 @@
+"""Runs every benchmark against a build of bench/ and prints one table: figure, measured,
+target, met. Each figure is taken on the real SDL backend where it is about the real program:
+an Xvfb display, and the steady card (steady_card.cpp) for a sound card.
+    python3 bench/run.py BUILD_DIR [NAME ...]     (names: see BENCHMARKS)"""
+
+import argparse
+import os
+import platform
+import sys
+import time
+
+import idle
+import latency
+import memory
+import passes
+import rhythm
+import startup
+import tone_length
+from session import Session
+
+
+def keys_and_tones(session):
+    trace, presses = latency.run(session)
+    return latency.measure(trace, presses) + tone_length.measure(trace, presses)
+
+
+BENCHMARKS = {
+    "latency": keys_and_tones,  # key-to-sound latency and tone length, from one session
+    "rhythm": rhythm.measure,
+    "idle": idle.measure,
+    "passes": passes.measure,
+    "startup": startup.measure,
+    "memory": memory.measure,
+}
+
+
+def cpu_model():
+    with open("/proc/cpuinfo") as f:
+        for line in f:
+            if line.startswith("model name"):
+                return line.split(":", 1)[1].strip()
+    return platform.processor() or "unknown"
+
+
+def cell(text):
+    return str(text).replace("|", "\\|")
+
+
+def print_table(rows):
+    print("| figure | measured | target | met? |")
+    print("|---|---|---|---|")
+    for row in rows:
+        met = {True: "yes", False: "**no**", None: "-"}[row.met]
+        print(f"| {cell(row.figure)} | {cell(row.measured)} | {cell(row.target)} | {met} |")
+    notes = [row for row in rows if row.note]
+    if notes:
+        print()
+        for row in notes:
+            print(f"- {row.figure}: {row.note}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build_dir")
+    parser.add_argument("names", nargs="*", help="some of: " + ", ".join(BENCHMARKS))
+    args = parser.parse_args()
+    unknown = [name for name in args.names if name not in BENCHMARKS]
+    if unknown:
+        parser.error("no benchmark named " + ", ".join(unknown))
+    names = args.names or list(BENCHMARKS)
+    print(f"Vrandolk benchmarks on {os.cpu_count()} cores, {cpu_model()}", flush=True)
+    rows, underruns = [], []
+    session = Session(os.path.abspath(args.build_dir))
+    try:
+        for name in names:
+            started, before = time.monotonic(), session.underruns()
+            print(f"  {name} ...", end="", flush=True)
+            rows += BENCHMARKS[name](session)
+            underruns.append(f"{name} {session.underruns() - before}")
+            print(f" {time.monotonic() - started:.0f} s", flush=True)
+    finally:
+        session.close()
+    print()
+    print_table(rows)
+    print(f"- the sound card's underruns (an audio callback too late): {', '.join(underruns)}")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
