@@ -100,18 +100,23 @@ void OpenAudioOnce() {
     SDL_PauseAudioDevice(a.device, 0);
 }
 
+// Under the device's lock: a sounding tone ends at `now`.
+void StopLocked(Audio& a, std::int64_t now) {
+    if (a.sounding) {
+        a.last_event_sample = a.clock->SampleFor(now);
+        a.synth->Stop(a.last_event_sample);
+        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
+    }
+    a.sounding = false;
+}
+
 // The card plays what the program did up to now, a tone still sounding ended now, before it
 // closes: the process's end is the last moment of the speaker.
 void Drain() {
     auto& a = A();
     const std::int64_t now = NowNs();
     SDL_LockAudioDevice(a.device);
-    if (a.sounding) {
-        a.last_event_sample = a.clock->SampleFor(now);
-        a.synth->Stop(a.last_event_sample);
-        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
-        a.sounding = false;
-    }
+    StopLocked(a, now);
     // The stop's band-limited step, and the buffer the card may still hold.
     const std::int64_t until =
         a.last_event_sample + ToneSynth::LookaheadSamples() + 2 * std::int64_t{a.buffer_frames};
@@ -162,13 +167,8 @@ void StartTone(std::uint16_t hz) {
 void StopTone() {
     auto& a = A();
     if (a.device == 0) return;
-    const std::int64_t now = platform::sdl::NowNs();
+    const std::int64_t now = platform::sdl::NowNs();  // stamped before the lock may wait
     SDL_LockAudioDevice(a.device);
-    if (a.sounding) {
-        a.last_event_sample = a.clock->SampleFor(now);
-        a.synth->Stop(a.last_event_sample);
-        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
-    }
-    a.sounding = false;
+    platform::sdl::StopLocked(a, now);
     SDL_UnlockAudioDevice(a.device);
 }
