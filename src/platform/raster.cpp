@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include "platform/font.h"
@@ -43,9 +44,33 @@ void Plot(std::uint8_t* pixels, int x, int y, std::uint8_t colour) {
     if (OnScreen(x, y)) pixels[static_cast<std::size_t>(y) * kScreenWidthPx + x] = colour;
 }
 
+// A row's pixels left..right (on screen) in the colours of `row`, by x & 7: whole words where
+// the screen's 8-pixel cells lie inside.
+void FillRow(std::uint8_t* out, int left, int right, const Pattern& row) {
+    std::uint64_t word;
+    std::memcpy(&word, row.data(), sizeof word);
+    int x = left;
+    for (; x <= right && (x & 7) != 0; ++x) out[x] = row[x & 7];
+    for (; x + 7 <= right; x += 8) std::memcpy(out + x, &word, sizeof word);
+    for (; x <= right; ++x) out[x] = row[x & 7];
+}
+
 void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     MarkDrawn(std::min(y1, y2), std::max(y1, y2));
     std::uint8_t* pixels = Graphics().pixels.data();
+    // The frames and outlines are all level or upright lines: those go straight in.
+    if (y1 == y2 || x1 == x2) {
+        const int left = std::max(std::min(x1, x2), 0);
+        const int right = std::min(std::max(x1, x2), kScreenWidthPx - 1);
+        const int top = std::max(std::min(y1, y2), 0);
+        const int bottom = std::min(std::max(y1, y2), kScreenHeightPx - 1);
+        if (left > right || top > bottom) return;
+        for (int y = top; y <= bottom; ++y) {
+            std::memset(pixels + static_cast<std::size_t>(y) * kScreenWidthPx + left, colour,
+                        static_cast<std::size_t>(right - left + 1));
+        }
+        return;
+    }
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1;
@@ -88,11 +113,11 @@ void FillBar(int x1, int y1, int x2, int y2) {
     const int left = std::max(x1, 0);
     const int right = std::min(x2, platform::kScreenWidthPx - 1);
     for (int y = std::max(y1, 0); y <= std::min(y2, platform::kScreenHeightPx - 1); ++y) {
-        std::array<std::uint8_t, 8> row{};
+        platform::Pattern row{};
         for (int i = 0; i < 8; ++i)
             row[i] = (bits[y & 7] >> (7 - i)) & 1 ? state.fill_colour : Black;
-        std::uint8_t* out = &state.pixels[static_cast<std::size_t>(y) * platform::kScreenWidthPx];
-        for (int x = left; x <= right; ++x) out[x] = row[x & 7];
+        platform::FillRow(&state.pixels[static_cast<std::size_t>(y) * platform::kScreenWidthPx],
+                          left, right, row);
     }
     ++state.draw_count;
 }

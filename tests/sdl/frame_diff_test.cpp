@@ -40,6 +40,25 @@ TEST(FrameDiff, NearbyRowsJoinAndTheBandIsAsWideAsItsChanges) {
     EXPECT_EQ(changes.rects[2], (ImageRect{63, 199, 1, 1}));
 }
 
+// Rows are scanned a word at a time: a change on either side of a word's edge, at the row's
+// ends and in a row whose width is no whole number of words is found to the pixel.
+TEST(FrameDiff, TheChangedColumnsAreFoundExactlyAcrossWordEdges) {
+    constexpr int kOddWidth = 61;
+    const struct {
+        int first, last;
+    } cases[] = {{0, 0}, {7, 8}, {8, 15}, {3, 57}, {56, 60}, {60, 60}, {0, 60}};
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> shown(kOddWidth * 2, 0);
+        std::vector<std::uint8_t> now = shown;
+        now[kOddWidth + c.first] = 9;
+        now[kOddWidth + c.last] = 9;
+        const auto changes = FindChanges(shown.data(), now.data(), kOddWidth, 0, 1);
+        ASSERT_EQ(changes.count, 1) << c.first << ".." << c.last;
+        EXPECT_EQ(changes.rects[0], (ImageRect{c.first, 1, c.last - c.first + 1, 1}))
+            << c.first << ".." << c.last;
+    }
+}
+
 TEST(FrameDiff, OnlyTheRowsAskedForAreCompared) {
     Frames f;
     f.Set(1, 10);

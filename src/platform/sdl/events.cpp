@@ -7,6 +7,7 @@
 #include "platform/key_buffer.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/trace.h"
 #include "platform/speaker.h"
@@ -16,8 +17,6 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// SDL's waits count whole milliseconds; the end of a timed wait is slept precisely instead.
-constexpr auto kPreciseTail = milliseconds(2);
 // A blocked read wakes this often even with nothing to do.
 constexpr auto kIdleWake = milliseconds(100);
 // Without a window only signals bring events; they are looked for this often.
@@ -46,20 +45,14 @@ void CloseRequested() {
     EndProcess(0);
 }
 
-// Sleeps until an event comes (and handles it) or `until`, whichever is first.
-void SleepForEvent(Clock::time_point until) {
+// Sleeps until an event comes or `until`, whichever is first; true when an event came.
+bool SleepForEvent(Clock::time_point until) {
     const auto now = Clock::now();
-    if (until <= now) return;
-    if (!VideoOpen()) {
-        const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
-        std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
-        return;
-    }
-    const auto wait = std::chrono::duration_cast<milliseconds>(until - now).count();
-    SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(std::max<long long>(wait, 1))) != 0) {
-        HandleEvent(event);
-    }
+    if (until <= now) return false;
+    if (VideoOpen()) return WaitForDisplay(until);
+    const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
+    std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
+    return false;
 }
 
 // Serves the window until `deadline`, accurately on the steady clock.
@@ -72,13 +65,8 @@ void ServeUntil(Clock::time_point deadline) {
         auto wake = deadline;
         const auto slot = std::max(now, NextPresentAt());
         if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
-        if (wake - now > kPreciseTail) {
-            SleepForEvent(wake - milliseconds(1));
-        } else {
-            std::this_thread::sleep_until(wake);
-            // Done; what came meanwhile waits in SDL's queue for the next poll.
-            if (wake == deadline) return;
-        }
+        // Done; what came meanwhile waits in SDL's queue for the next poll.
+        if (!SleepForEvent(wake) && Clock::now() >= deadline) return;
     }
 }
 

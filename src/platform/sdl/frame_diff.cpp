@@ -9,6 +9,28 @@ namespace {
 // Fewer, taller rectangles cost less than the rows between them.
 constexpr int kJoinGapRows = 8;
 
+std::uint64_t Word(const std::uint8_t* p) {
+    std::uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The first and the last column where two rows that differ do, a word at a time.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    int x = 0;
+    while (x + 8 <= width && Word(a + x) == Word(b + x)) x += 8;
+    while (a[x] == b[x]) ++x;
+    return x;
+}
+
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b, int width) {
+    int end = width;
+    while (end >= 8 && Word(a + end - 8) == Word(b + end - 8)) end -= 8;
+    int x = end - 1;
+    while (a[x] == b[x]) --x;
+    return x;
+}
+
 }  // namespace
 
 FrameChanges FindChanges(const std::uint8_t* shown, const std::uint8_t* now, int width,
@@ -19,10 +41,8 @@ FrameChanges FindChanges(const std::uint8_t* shown, const std::uint8_t* now, int
         const std::uint8_t* a = shown + static_cast<std::ptrdiff_t>(y) * width;
         const std::uint8_t* b = now + static_cast<std::ptrdiff_t>(y) * width;
         if (std::memcmp(a, b, static_cast<std::size_t>(width)) == 0) continue;
-        int first = 0;
-        while (a[first] == b[first]) ++first;
-        int last = width - 1;
-        while (a[last] == b[last]) --last;
+        const int first = FirstDifference(a, b, width);
+        const int last = LastDifference(a, b, width);
         const bool joins = changes.count > 0 && (y - band_end_y < kJoinGapRows ||
                                                  changes.count == FrameChanges::kMaxRects);
         if (!joins) {

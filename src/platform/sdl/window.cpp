@@ -11,6 +11,7 @@
 #include "platform/graphics.h"
 #include "platform/hardware.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/display_wait.h"
 #include "platform/sdl/frame_diff.h"
 #include "platform/sdl/trace.h"
 #include "platform/sdl/window_geometry.h"
@@ -90,6 +91,7 @@ bool CreateWindow() {
     if (v.window == nullptr) return false;
     SDL_SetWindowMinimumSize(v.window, kScreenWidthPx, kScreenHeightPx);
     ReadRefreshRate();
+    WatchDisplay(v.window);
     return true;
 }
 
@@ -216,6 +218,7 @@ void CloseVideo() {
     auto& v = V();
     if (v.image != nullptr) SDL_FreeSurface(v.image);
     if (v.window != nullptr) SDL_DestroyWindow(v.window);
+    ForgetDisplay();
     v = Video{};
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

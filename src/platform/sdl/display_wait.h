@@ -1,0 +1,19 @@
+// Sleeping until the display has something for the program. SDL's own timed wait looks at the
+// display a dozen times around each sleep and counts whole milliseconds; on X11 the program
+// sleeps on the display's connection itself, to the nanosecond of the steady clock.
+#pragma once
+
+#include "platform/sdl/backend.h"
+
+namespace platform::sdl {
+
+// The window's display is watched from now on (only X11 gives its connection; elsewhere the
+// wait is SDL's own).
+void WatchDisplay(SDL_Window* window);
+void ForgetDisplay();
+
+// Sleeps until the display sends something or `until`. True when woken early: what came is in
+// SDL's queue, for PumpEvents.
+bool WaitForDisplay(Clock::time_point until);
+
+}  // namespace platform::sdl
