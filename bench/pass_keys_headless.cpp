@@ -11,4 +11,7 @@ void PressLetter(char ch) { headless::Script({headless::Key(ch)}); }
 // A wait marks the program busy, so this pass's poll finds no key without ending the script.
 void BeforeIdlePass() { WaitMs(0); }
 
+// The window's pacing is not modelled here.
+void BetweenKeys() {}
+
 }  // namespace bench

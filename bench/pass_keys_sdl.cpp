@@ -2,6 +2,9 @@
 // press, its key-down and its text.
 #include <SDL.h>
 
+#include <chrono>
+#include <thread>
+
 #include "passes.h"
 
 namespace bench {
@@ -18,5 +21,7 @@ void PressLetter(char ch) {
 }
 
 void BeforeIdlePass() {}
+
+void BetweenKeys() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 }  // namespace bench

@@ -6,6 +6,7 @@
 #include "app/transport.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
 #include "screen/frame.h"
 #include "screen/keyboard.h"
 #include "screen/meters.h"
@@ -29,6 +30,8 @@ void LetterPass(char ch) {
     PressLetter(ch);
     RunPass();
 }
+
+void PollAfterPass() { KeyWaiting(); }
 
 void IdlePass() {
     BeforeIdlePass();

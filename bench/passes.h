@@ -11,9 +11,13 @@ void SetUpStartScreen();
 void LetterPass(char ch);
 // A pass of the main loop with no key waiting.
 void IdlePass();
+// The poll after a letter's pass that finds no key: it shows the keyboard as the pass left it.
+void PollAfterPass();
 
 // The backend's part (pass_keys_*.cpp): a letter typed now, and what precedes an idle pass.
 void PressLetter(char ch);
 void BeforeIdlePass();
+// The user's pause before the next key, long enough for the window to take a new picture.
+void BetweenKeys();
 
 }  // namespace bench

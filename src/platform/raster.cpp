@@ -1,6 +1,7 @@
 // The drawing operations of the graphics service, on the shared framebuffer.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,42 +34,73 @@ bool OnScreen(int x, int y) {
     return x >= 0 && x < kScreenWidthPx && y >= 0 && y < kScreenHeightPx;
 }
 
-void MarkDrawn(int top, int bottom) {
-    auto& state = Graphics();
-    state.drawn_top = std::max(0, std::min(state.drawn_top, top));
-    state.drawn_bottom = std::min(kScreenHeightPx - 1, std::max(state.drawn_bottom, bottom));
+// Every pixel goes in through these, so that a change of colour is noted for the window.
+void Plot(GraphicsState& state, int x, int y, std::uint8_t colour) {
+    if (!OnScreen(x, y)) return;
+    std::uint8_t& pixel = state.pixels[static_cast<std::size_t>(y) * kScreenWidthPx + x];
+    if (pixel == colour) return;
+    pixel = colour;
+    state.changes.Note(y, x, x);
 }
 
-// Callers look the framebuffer up once, not for every pixel.
-void Plot(std::uint8_t* pixels, int x, int y, std::uint8_t colour) {
-    if (OnScreen(x, y)) pixels[static_cast<std::size_t>(y) * kScreenWidthPx + x] = colour;
+// The set bits of `bits` (bit 7 leftmost) as pixels x..x+7 of row y: a glyph's row.
+void PlotBits(GraphicsState& state, int x, int y, std::uint8_t bits, std::uint8_t colour) {
+    if (bits == 0 || y < 0 || y >= kScreenHeightPx) return;
+    std::uint8_t* out = &state.pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
+    int first = kScreenWidthPx;
+    int last = -1;
+    for (int col = 0; col < 8; ++col) {
+        const int px = x + col;
+        if (((bits >> (7 - col)) & 1) == 0 || px < 0 || px >= kScreenWidthPx) continue;
+        if (out[px] == colour) continue;
+        out[px] = colour;
+        first = std::min(first, px);
+        last = px;
+    }
+    if (last >= 0) state.changes.Note(y, first, last);
 }
 
-// A row's pixels left..right (on screen) in the colours of `row`, by x & 7: whole words where
-// the screen's 8-pixel cells lie inside.
-void FillRow(std::uint8_t* out, int left, int right, const Pattern& row) {
+// Row y's pixels left..right (on screen) in the colours of `row`, by x & 7, a word (the
+// screen's 8-pixel cell) at a time.
+static_assert(kScreenWidthPx % 8 == 0, "rows are whole words");
+void FillRow(GraphicsState& state, int y, int left, int right, const Pattern& row) {
+    std::uint8_t* out = &state.pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
     std::uint64_t word;
     std::memcpy(&word, row.data(), sizeof word);
-    int x = left;
-    for (; x <= right && (x & 7) != 0; ++x) out[x] = row[x & 7];
-    for (; x + 7 <= right; x += 8) std::memcpy(out + x, &word, sizeof word);
-    for (; x <= right; ++x) out[x] = row[x & 7];
+    int first = 0;
+    int last = -1;
+    for (int x = left & ~7; x <= right; x += 8) {
+        // Bytes in memory order are the low bits first on this little-endian machine.
+        std::uint64_t inside = ~std::uint64_t{0};
+        if (x < left) inside &= inside << (8 * (left - x));
+        if (x + 7 > right) inside &= ~std::uint64_t{0} >> (8 * (x + 7 - right));
+        std::uint64_t old;
+        std::memcpy(&old, out + x, sizeof old);
+        const std::uint64_t differ = (old ^ word) & inside;
+        if (differ == 0) continue;
+        const std::uint64_t now = old ^ differ;
+        std::memcpy(out + x, &now, sizeof now);
+        if (last < 0) first = x + std::countr_zero(differ) / 8;
+        last = x + 7 - std::countl_zero(differ) / 8;
+    }
+    if (last >= 0) state.changes.Note(y, first, last);
 }
 
 void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
-    MarkDrawn(std::min(y1, y2), std::max(y1, y2));
-    std::uint8_t* pixels = Graphics().pixels.data();
+    auto& state = Graphics();
     // The frames and outlines are all level or upright lines: those go straight in.
     if (y1 == y2 || x1 == x2) {
         const int left = std::max(std::min(x1, x2), 0);
         const int right = std::min(std::max(x1, x2), kScreenWidthPx - 1);
         const int top = std::max(std::min(y1, y2), 0);
         const int bottom = std::min(std::max(y1, y2), kScreenHeightPx - 1);
-        if (left > right || top > bottom) return;
-        for (int y = top; y <= bottom; ++y) {
-            std::memset(pixels + static_cast<std::size_t>(y) * kScreenWidthPx + left, colour,
-                        static_cast<std::size_t>(right - left + 1));
+        if (left == right) {
+            for (int y = top; y <= bottom; ++y) Plot(state, left, y, colour);
+            return;
         }
+        Pattern solid;
+        solid.fill(colour);
+        for (int y = top; y <= bottom && left <= right; ++y) FillRow(state, y, left, right, solid);
         return;
     }
     const int dx = std::abs(x2 - x1);
@@ -77,7 +109,7 @@ void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     const int sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        Plot(pixels, x1, y1, colour);
+        Plot(state, x1, y1, colour);
         if (x1 == x2 && y1 == y2) return;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -107,7 +139,6 @@ void FillBar(int x1, int y1, int x2, int y2) {
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     auto& state = Graphics();
-    platform::MarkDrawn(y1, y2);
     const platform::Pattern bits = platform::PatternBits(state.fill_pattern);
     // Row by row within the screen; the pattern stays aligned to the screen.
     const int left = std::max(x1, 0);
@@ -116,8 +147,12 @@ void FillBar(int x1, int y1, int x2, int y2) {
         platform::Pattern row{};
         for (int i = 0; i < 8; ++i)
             row[i] = (bits[y & 7] >> (7 - i)) & 1 ? state.fill_colour : Black;
-        platform::FillRow(&state.pixels[static_cast<std::size_t>(y) * platform::kScreenWidthPx],
-                          left, right, row);
+        // The frames' borders are bars one pixel wide: a row's machinery is not worth it.
+        if (left == right) {
+            platform::Plot(state, left, y, row[left & 7]);
+        } else {
+            platform::FillRow(state, y, left, right, row);
+        }
     }
     ++state.draw_count;
 }
@@ -143,16 +178,10 @@ void DrawText(int x, int y, std::string_view text) {
     const int n = static_cast<int>(text.size());
     const int left = state.text_centred ? x - 4 * n : x;
     const int top = state.text_centred ? y - 4 : y;
-    platform::MarkDrawn(top, top + platform::kGlyphSizePx - 1);
-    std::uint8_t* pixels = state.pixels.data();
     for (int i = 0; i < n; ++i) {
         const platform::Glyph& glyph = platform::kCp437Font[static_cast<std::uint8_t>(text[i])];
         for (int row = 0; row < platform::kGlyphSizePx; ++row) {
-            for (int col = 0; col < platform::kGlyphSizePx; ++col) {
-                if ((glyph[row] >> (7 - col)) & 1) {
-                    platform::Plot(pixels, left + 8 * i + col, top + row, state.draw_colour);
-                }
-            }
+            platform::PlotBits(state, left + 8 * i, top + row, glyph[row], state.draw_colour);
         }
     }
     ++state.draw_count;

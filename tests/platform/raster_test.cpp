@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "platform/font.h"
@@ -193,6 +194,99 @@ TEST_F(RasterTest, EveryCodeButTheBlanksDrawsSomething) {
         DrawText(0, 0, std::string(1, static_cast<char>(code)));
         const bool blank = code == 0 || code == 32 || code == 255;
         EXPECT_EQ(CountOf(White) == 0, blank) << "code " << code;
+    }
+}
+
+// The window is sent only what the drawing noted as changed, so the record must be exact: every
+// pixel whose colour changed, in each row from the first to the last, and nothing where the
+// same colours are drawn again.
+TEST_F(RasterTest, DrawingNotesExactlyThePixelsItChanged) {
+    const struct {
+        const char* what;
+        std::function<void()> draw;
+    } cases[] = {
+        {"a solid bar across word edges",
+         [] {
+             SetFillStyle(SolidFill, Red);
+             FillBar(3, 10, 21, 12);
+         }},
+        {"a pattern over a bar of its colour",
+         [] {
+             SetFillStyle(SolidFill, Cyan);
+             FillBar(0, 30, 639, 40);
+             SetFillStyle(InterleaveFill, Cyan);
+             FillBar(5, 32, 100, 36);
+         }},
+        {"the same bar again", [] { FillBar(5, 32, 100, 36); }},
+        {"one pixel in a word",
+         [] {
+             SetFillStyle(SolidFill, Red);
+             FillBar(90, 34, 90, 34);
+         }},
+        {"the bar again, which changes that pixel back",
+         [] {
+             SetFillStyle(InterleaveFill, Cyan);
+             FillBar(5, 32, 100, 36);
+         }},
+        {"level and upright lines",
+         [] {
+             SetDrawColor(Yellow);
+             DrawLine(630, 50, 700, 50);
+             DrawLine(9, 60, 9, 69);
+         }},
+        {"a slanting line and text",
+         [] {
+             SetDrawColor(White);
+             DrawLine(600, 100, 3, 300);
+             SetTextCentred();
+             DrawText(320, 400, "Ab");
+         }},
+        {"the same line and text again",
+         [] {
+             DrawLine(600, 100, 3, 300);
+             SetTextCentred();
+             DrawText(320, 400, "Ab");
+         }},
+    };
+    for (const auto& c : cases) {
+        const auto before = platform::Graphics().pixels;
+        platform::Graphics().changes.Clear();
+        c.draw();
+        const auto& changes = platform::Graphics().changes;
+        int top = 480;
+        int bottom = -1;
+        for (int y = 0; y < 480; ++y) {
+            int first = 640;
+            int last = -1;
+            for (int x = 0; x < 640; ++x) {
+                if (before[y * 640 + x] == PixelAt(x, y)) continue;
+                first = std::min(first, x);
+                last = x;
+            }
+            const auto& row = changes.rows[y];
+            if (last < 0) {
+                ASSERT_GT(row.first, row.last) << c.what << ", row " << y;
+                continue;
+            }
+            top = std::min(top, y);
+            bottom = y;
+            ASSERT_EQ(row.first, first) << c.what << ", row " << y;
+            ASSERT_EQ(row.last, last) << c.what << ", row " << y;
+        }
+        EXPECT_EQ(changes.top, top) << c.what;
+        EXPECT_EQ(changes.bottom, bottom) << c.what;
+    }
+}
+
+TEST_F(RasterTest, ANewScreenIsAllToBeShown) {
+    platform::Graphics().changes.Clear();
+    platform::ResetGraphics();
+    const auto& changes = platform::Graphics().changes;
+    EXPECT_EQ(changes.top, 0);
+    EXPECT_EQ(changes.bottom, 479);
+    for (const auto& row : changes.rows) {
+        ASSERT_EQ(row.first, 0);
+        ASSERT_EQ(row.last, 639);
     }
 }
 

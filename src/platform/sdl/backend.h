@@ -24,7 +24,7 @@ Clock::time_point NextPresentAt();
 // Whether an update begun `at` would be done by `deadline`.
 bool PresentFits(Clock::time_point at, Clock::time_point deadline);
 // Puts the framebuffer on screen when something is pending, a refresh has passed and the
-// update would be done by `deadline`.
+// update would be done by `deadline`; then takes the events that came.
 void PresentIfDue(Clock::time_point now, Clock::time_point deadline = Clock::time_point::max());
 // The window lost its picture (uncovered, resized): show it again even if nothing changed.
 void MarkExposed();

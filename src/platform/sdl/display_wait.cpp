@@ -19,9 +19,8 @@ constexpr auto kPreciseTail = milliseconds(2);
 int connection_fd = -1;
 
 bool WaitOnConnection(Clock::time_point until) {
-    // Anything the display sent so far, SDL takes in now; with its queue empty, only new data
-    // on the connection can bring an event.
-    SDL_PumpEvents();
+    // What the display sent before was taken in by the caller's pump; an event another thread
+    // queued counts too.
     if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) == SDL_TRUE) return true;
     const auto left = until - Clock::now();
     if (left <= Clock::duration::zero()) return false;

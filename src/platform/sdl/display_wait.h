@@ -12,8 +12,9 @@ namespace platform::sdl {
 void WatchDisplay(SDL_Window* window);
 void ForgetDisplay();
 
-// Sleeps until the display sends something or `until`. True when woken early: what came is in
-// SDL's queue, for PumpEvents.
+// Sleeps until the display sends something or `until`. True when woken early: what came is
+// for PumpEvents to take. Events the display sent along with an answer are no longer on its
+// connection: whoever asks the display something takes them in before this.
 bool WaitForDisplay(Clock::time_point until);
 
 }  // namespace platform::sdl

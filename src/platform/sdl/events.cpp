@@ -45,28 +45,31 @@ void CloseRequested() {
     EndProcess(0);
 }
 
-// Sleeps until an event comes or `until`, whichever is first; true when an event came.
+// Sleeps until an event comes or `until`, whichever is first; true when there may be events
+// to take. Every update of the window takes the events its answer brought (PresentIfDue), so
+// from here on only the display's connection can bring one.
 bool SleepForEvent(Clock::time_point until) {
     const auto now = Clock::now();
     if (until <= now) return false;
     if (VideoOpen()) return WaitForDisplay(until);
     const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
     std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
-    return false;
+    return signals;
 }
 
 // Serves the window until `deadline`, accurately on the steady clock.
 void ServeUntil(Clock::time_point deadline) {
     for (;;) {
-        PumpEvents();
         PresentIfDue(Clock::now(), deadline);
         const auto now = Clock::now();
         if (now >= deadline) return;
         auto wake = deadline;
         const auto slot = std::max(now, NextPresentAt());
         if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
-        // Done; what came meanwhile waits in SDL's queue for the next poll.
-        if (!SleepForEvent(wake) && Clock::now() >= deadline) return;
+        const bool woke = SleepForEvent(wake);
+        // Done; what came meanwhile waits for the next poll.
+        if (Clock::now() >= deadline) return;
+        if (woke) PumpEvents();
     }
 }
 
@@ -117,21 +120,24 @@ void PumpEvents() {
 
 using namespace platform::sdl;
 
+// A poll or a read that finds a key does not update the window: the program is about to draw
+// its answer to the key, and the picture in between would stand for microseconds.
 bool KeyWaiting() {
     auto& in = In();
     PumpEvents();
-    PresentIfDue(Clock::now());
     if (in.keys.Waiting()) {
         in.empty_polls = 0;
         return true;
     }
+    PresentIfDue(Clock::now());
     // Polled again with nothing there: the program idles, so sleep until a key or the next
     // frame. The first poll after a key never sleeps, so a tone's end is not held back.
-    if (++in.empty_polls > 1 && VideoOpen()) {
+    if (++in.empty_polls > 1 && VideoOpen() && !in.keys.Waiting()) {
         // With nothing left to show, only an event can give the program work.
-        SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake);
-        PumpEvents();
-        PresentIfDue(Clock::now());
+        if (SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake)) {
+            PumpEvents();
+        }
+        if (!in.keys.Waiting()) PresentIfDue(Clock::now());
     }
     if (!in.keys.Waiting()) return false;
     in.empty_polls = 0;
@@ -140,13 +146,13 @@ bool KeyWaiting() {
 
 std::uint8_t ReadKeyCode() {
     auto& in = In();
-    for (;;) {
-        // The second code of an extended key, or a key the poll before took: no need to look.
-        if (!in.keys.Waiting()) PumpEvents();
+    // The second code of an extended key, or a key the poll before took: no need to look.
+    if (!in.keys.Waiting()) PumpEvents();
+    while (!in.keys.Waiting()) {
         const auto now = Clock::now();
         PresentIfDue(now);
-        if (in.keys.Waiting()) break;
-        SleepForEvent(PresentPending() ? NextPresentAt() : now + kIdleWake);
+        if (in.keys.Waiting()) break;  // it came with the update's answer
+        if (SleepForEvent(PresentPending() ? NextPresentAt() : now + kIdleWake)) PumpEvents();
     }
     in.empty_polls = 0;
     return in.keys.Read();

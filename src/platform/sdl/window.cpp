@@ -4,7 +4,6 @@
 // megabytes for a 640 x 480 picture in 16 colours.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <string_view>
 
 #include "platform/framebuffer.h"
@@ -33,8 +32,6 @@ struct Video {
     int surface_h = 0;
     SDL_Surface* image = nullptr;
     std::array<std::uint32_t, kColourCount> colours{};
-    // The colour numbers now in the window.
-    std::array<std::uint8_t, kScreenWidthPx * kScreenHeightPx> shown{};
     Clock::duration frame_interval = RefreshInterval(kDefaultRefreshHz);
     Clock::time_point last_present{};
     // What an update costs, from the recent ones: a timed wait starts none it cannot finish.
@@ -125,8 +122,6 @@ void Convert(const ImageRect& r) {
                                              static_cast<std::ptrdiff_t>(y) * v.image->pitch);
         const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
         for (int x = r.x; x < r.x + r.w; ++x) row[x] = v.colours[source[x] & 0x0F];
-        std::memcpy(&v.shown[static_cast<std::size_t>(y) * kScreenWidthPx + r.x], source + r.x,
-                    static_cast<std::size_t>(r.w));
     }
 }
 
@@ -157,9 +152,7 @@ void Repaint(const ImageRect& fit) {
 }
 
 void SendChanges(const ImageRect& fit) {
-    const auto& g = Graphics();
-    const auto changes =
-        FindChanges(V().shown.data(), g.pixels.data(), kScreenWidthPx, g.drawn_top, g.drawn_bottom);
+    const auto changes = ChangedRects(Graphics().changes);
     std::array<SDL_Rect, FrameChanges::kMaxRects> sent{};
     for (int i = 0; i < changes.count; ++i) {
         Convert(changes.rects[i]);
@@ -184,8 +177,7 @@ void Present(Clock::time_point now) {
     }
     if (trace::On()) trace::Presented(NowNs(), Graphics().draw_count);
     v.uploaded_draw_count = Graphics().draw_count;
-    Graphics().drawn_top = kScreenHeightPx;
-    Graphics().drawn_bottom = -1;
+    Graphics().changes.Clear();
     v.exposed = false;
     v.last_present = now;
     // Spikes (the first update, a busy display server) are remembered, and slowly forgotten.
@@ -209,7 +201,11 @@ bool PresentFits(Clock::time_point at, Clock::time_point deadline) {
 }
 
 void PresentIfDue(Clock::time_point now, Clock::time_point deadline) {
-    if (PresentPending() && now >= NextPresentAt() && PresentFits(now, deadline)) Present(now);
+    if (!PresentPending() || now < NextPresentAt() || !PresentFits(now, deadline)) return;
+    Present(now);
+    // The display's answer can bring events along, which its connection then no longer
+    // shows: they are taken now, so that a sleep after this wakes for all that comes.
+    PumpEvents();
 }
 
 void MarkExposed() { V().exposed = true; }
