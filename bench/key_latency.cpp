@@ -1,9 +1,10 @@
 // Key-to-sound latency on the real backend: the program runs on the main thread as in vrandolk,
-// while a second thread presses letters at random moments the way SDL delivers a key (its
-// key-down and its text, queued together), noting on the steady clock when each went in. The
-// backend's trace (VRANDOLK_TRACE) records the tones and the audio; bench/latency.py matches them.
+// while a second thread presses letters at random moments through the display, as a keyboard
+// would, noting on the steady clock when each was sent. The backend's trace (VRANDOLK_TRACE)
+// records the tones and the audio; bench/latency.py matches them.
 //   bench_key_latency KEYS PRESSES_FILE
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,7 +15,6 @@
 #include <vector>
 
 #include "app/main_loop.h"
-#include "passes.h"
 
 namespace {
 
@@ -33,6 +33,45 @@ std::int64_t NowNs() {
         .count();
 }
 
+// The program's window on a display connection of this thread's own.
+struct Keyboard {
+    Display* display = nullptr;
+    Window window = 0;
+
+    bool Open() {
+        SDL_Window* program = SDL_GetWindowFromID(1);
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (program == nullptr || SDL_GetWindowWMInfo(program, &info) != SDL_TRUE ||
+            info.subsystem != SDL_SYSWM_X11) {
+            return false;
+        }
+        window = info.info.x11.window;
+        display = XOpenDisplay(nullptr);
+        return display != nullptr;
+    }
+
+    // A press and release of the key that types `ch`, sent to the window at once.
+    void Press(char ch) {
+        const char name[2] = {ch, 0};
+        XKeyEvent key{};
+        key.display = display;
+        key.window = window;
+        key.root = DefaultRootWindow(display);
+        key.time = CurrentTime;
+        key.same_screen = True;
+        key.keycode = XKeysymToKeycode(display, XStringToKeysym(name));
+        for (const int type : {KeyPress, KeyRelease}) {
+            key.type = type;
+            XEvent event{};
+            event.xkey = key;
+            XSendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                       &event);
+        }
+        XFlush(display);
+    }
+};
+
 void Quit() {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
@@ -41,7 +80,12 @@ void Quit() {
 
 void PressKeys(int keys, std::string path) {
     std::this_thread::sleep_for(kSettle);
-    bench::PressLetter('1');  // a pitch step of 100 Hz: b to z sound 100 to 2500 Hz
+    Keyboard keyboard;
+    if (!keyboard.Open()) {
+        std::fprintf(stderr, "bench_key_latency: no X11 window to type into\n");
+        std::exit(1);
+    }
+    keyboard.Press('1');  // a pitch step of 100 Hz: b to z sound 100 to 2500 Hz
     std::this_thread::sleep_for(300ms);
     std::mt19937 random(20020101);
     std::uniform_int_distribution<int> letter('b', 'z');
@@ -49,7 +93,7 @@ void PressKeys(int keys, std::string path) {
     std::vector<std::int64_t> pressed;
     for (int k = 0; k < keys; ++k) {
         pressed.push_back(NowNs());
-        bench::PressLetter(static_cast<char>(letter(random)));
+        keyboard.Press(static_cast<char>(letter(random)));
         std::this_thread::sleep_for(std::chrono::microseconds(gap_us(random)));
     }
     if (std::FILE* file = std::fopen(path.c_str(), "w")) {

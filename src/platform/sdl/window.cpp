@@ -1,5 +1,5 @@
 // The graphics service on an SDL window: the shared framebuffer, put into the window's own
-// surface whenever the program polls, blocks or waits. Only what changed since the last update
+// surface whenever the program waits, blocks, or polls and finds no key. Only what changed since the last update
 // is converted, scaled and sent; a GPU renderer would bring a GL driver's start-up and tens of
 // megabytes for a 640 x 480 picture in 16 colours.
 #include <algorithm>
