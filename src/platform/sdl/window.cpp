@@ -1,7 +1,7 @@
 // The graphics service on an SDL window: the shared framebuffer, put into the window's own
-// surface whenever the program waits, blocks, or polls and finds no key. Only what changed since the last update
-// is converted, scaled and sent; a GPU renderer would bring a GL driver's start-up and tens of
-// megabytes for a 640 x 480 picture in 16 colours.
+// surface whenever the program waits, blocks, or polls and finds no key. Only what changed
+// since the last update is converted, scaled and sent; a GPU renderer would bring a GL
+// driver's start-up and tens of megabytes for a 640 x 480 picture in 16 colours.
 #include <algorithm>
 #include <array>
 #include <string_view>
