@@ -1,7 +1,7 @@
-"""Pass cost: Google Benchmark's CPU time (the benchmark thread's) of a letter's pass and of an
-idle pass, on the headless backend (its virtual clock makes the 100 ms wait free: the pass's
-drawing and logic alone) and on the window backend under Xvfb (its waits sleep, so its CPU time
-adds what the window costs: two updates of the window and the event pumps)."""
+"""Pass cost: Google Benchmark's CPU time (the benchmark thread's) of a letter's pass, of a key
+pressed alone, and of an idle pass, on the headless backend (its virtual clock makes the 100 ms
+wait free: the pass's drawing and logic alone) and on the window backend under Xvfb (its waits
+sleep, so its CPU time adds what the window costs: its updates, the event pumps, waking up)."""
 
 import json
 import os
@@ -31,12 +31,17 @@ def measure(session):
                       **session.audio_env())
     # A letter's pass lasts 100 ms, an idle one a frame: a few seconds give each some dozens.
     window = run(session, "bench_pass_cost_sdl", window_env, 3)
-    letter, idle = "BM_LetterPass/real_time", "BM_IdlePass/real_time"
+    letter, single = "BM_LetterPass/real_time", "BM_SingleLetter/real_time"
+    idle = "BM_IdlePass/real_time"
     return [
-        Row("a letter's pass without its wait, CPU",
+        Row("a letter's pass without its wait, CPU, keys back to back (a held key)",
             f"{window[letter]:.3f} ms on the window backend; {headless[letter]:.3f} ms headless",
             f"≤ {TARGET_MS} ms", window[letter] <= TARGET_MS,
             f"median of {REPETITIONS}; headless is the drawing and logic alone"),
+        Row("a key alone, CPU: its pass and the next poll, which shows the keyboard again",
+            f"{window[single]:.3f} ms on the window backend; {headless[single]:.3f} ms headless",
+            "report", None,
+            "two passes and two updates of the window; a held key's pass makes one update"),
         Row("an idle pass, CPU",
             f"{window[idle] * 1000:.1f} µs on the window backend (it sleeps to the next frame); "
             f"{headless[idle] * 1000:.3f} µs headless", "report", None),

@@ -106,6 +106,18 @@ TEST(SampleClock, AFastCardNeverGetsAnEventTooLate) {
     EXPECT_GT(card.Moves(), 0);
 }
 
+TEST(SampleClock, ASlightlyFastCardIsCaughtUpInSilenceBeforeAToneNeedsIt) {
+    // 100 ppm fast: after 15 s of staccato the card would be 1.5 ms ahead, and a 5 s tone then
+    // would run into the margin halfway and be cut short.
+    Card card([](int k) { return Steady(k) / 1.0001; });
+    PlayStaccato(card, 20, 15000);
+    const int moves_in_staccato = card.Moves();
+    EXPECT_GT(moves_in_staccato, 0);
+    const std::int64_t start = card.Start(Ms(15100));
+    EXPECT_EQ(card.Stop(Ms(20100)) - start, 240000);
+    EXPECT_EQ(card.Moves(), moves_in_staccato);
+}
+
 TEST(SampleClock, ASlowCardKeepsASoundingToneExactAndCatchesUpInSilence) {
     Card card([](int k) { return Steady(k) / 0.97; });
     const std::int64_t start = card.Start(Ms(100));

@@ -12,9 +12,13 @@ namespace platform::sdl {
 void WatchDisplay(SDL_Window* window);
 void ForgetDisplay();
 
+// Whether a sleep must end on time (a timed wait's end) or may end a little late (an idle
+// program's next frame or its next look around).
+enum class WakeUp { OnTime, Whenever };
+
 // Sleeps until the display sends something or `until`. True when woken early: what came is
 // for PumpEvents to take. Events the display sent along with an answer are no longer on its
 // connection: whoever asks the display something takes them in before this.
-bool WaitForDisplay(Clock::time_point until);
+bool WaitForDisplay(Clock::time_point until, WakeUp wake_up);
 
 }  // namespace platform::sdl

@@ -48,10 +48,10 @@ void CloseRequested() {
 // Sleeps until an event comes or `until`, whichever is first; true when there may be events
 // to take. Every update of the window takes the events its answer brought (PresentIfDue), so
 // from here on only the display's connection can bring one.
-bool SleepForEvent(Clock::time_point until) {
+bool SleepForEvent(Clock::time_point until, WakeUp wake_up = WakeUp::Whenever) {
     const auto now = Clock::now();
     if (until <= now) return false;
-    if (VideoOpen()) return WaitForDisplay(until);
+    if (VideoOpen()) return WaitForDisplay(until, wake_up);
     const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
     std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
     return signals;
@@ -66,7 +66,8 @@ void ServeUntil(Clock::time_point deadline) {
         auto wake = deadline;
         const auto slot = std::max(now, NextPresentAt());
         if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
-        const bool woke = SleepForEvent(wake);
+        const bool woke =
+            SleepForEvent(wake, wake == deadline ? WakeUp::OnTime : WakeUp::Whenever);
         // Done; what came meanwhile waits for the next poll.
         if (Clock::now() >= deadline) return;
         if (woke) PumpEvents();

@@ -45,6 +45,12 @@ void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, boo
     Track(lead);
     if (!have_block_) return;
     const double recent_max = std::max(full_block_max_, block_max_);
+    // A silent speaker keeps the card within the slack either way, so that a tone begun later
+    // has the whole margin before a fast card makes the mapping jump under it.
+    if (silent && recent_max > silent_slack_) {
+        Shift(recent_max);
+        return;
+    }
     if (recent_max < -(silent ? silent_slack_ : sounding_slack_)) Shift(recent_max);
 }
 

@@ -1,7 +1,8 @@
 // Where the audio callback renders a moment of the steady clock. The sound card's clock runs
 // beside the steady clock, not with it, so the mapping is a line at the nominal rate, checked
-// at every callback and moved only when the two have drifted past a margin: between moves, a
-// tone held for t seconds lasts exactly t seconds of samples.
+// at every callback and moved only when the two have drifted apart: by a little while the
+// speaker is silent, by the whole margin while it sounds. Between moves, a tone held for t
+// seconds lasts exactly t seconds of samples.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +13,12 @@ class SampleClock {
 public:
     // A callback may come this late or this early without moving the mapping.
     static constexpr double kJitterMs = 2.0;
-    // A silent speaker lets the mapping come back once the latency has grown by this much...
+    // A silent speaker lets the mapping move once the card is this far ahead or behind...
     static constexpr double kSilentSlackMs = 1.0;
-    // ...and a sounding one only past this, which a real card's drift takes hours to reach.
+    // ...and a sounding one only once it is the jitter margin ahead, or this far behind, which
+    // a real card's drift takes hours to reach.
     static constexpr double kSoundingSlackMs = 40.0;
-    // Callbacks per block of the running maximum that decides a move back.
+    // Callbacks per block of the running maximum that decides a move in silence or back.
     static constexpr int kBlockCallbacks = 16;
 
     // The latency covers one device buffer, the synth's lookahead and the jitter margin.
