@@ -43,7 +43,7 @@ struct GraphicsState {
     std::uint16_t fill_pattern = 1;
     std::uint8_t fill_colour = 15;
     bool text_centred = false;
-    // Counts the drawing calls: the window backend presents when it moved on.
+    // Counts the drawing calls, changing anything or not: how often a pass drew.
     std::uint64_t draw_count = 0;
     ScreenChanges changes;
 };

@@ -94,13 +94,14 @@ void Line(int x1, int y1, int x2, int y2, std::uint8_t colour) {
         const int right = std::min(std::max(x1, x2), kScreenWidthPx - 1);
         const int top = std::max(std::min(y1, y2), 0);
         const int bottom = std::min(std::max(y1, y2), kScreenHeightPx - 1);
+        if (left > right) return;
         if (left == right) {
             for (int y = top; y <= bottom; ++y) Plot(state, left, y, colour);
             return;
         }
         Pattern solid;
         solid.fill(colour);
-        for (int y = top; y <= bottom && left <= right; ++y) FillRow(state, y, left, right, solid);
+        for (int y = top; y <= bottom; ++y) FillRow(state, y, left, right, solid);
         return;
     }
     const int dx = std::abs(x2 - x1);

@@ -201,33 +201,30 @@ TEST_F(RasterTest, EveryCodeButTheBlanksDrawsSomething) {
 // pixel whose colour changed, in each row from the first to the last, and nothing where the
 // same colours are drawn again.
 TEST_F(RasterTest, DrawingNotesExactlyThePixelsItChanged) {
+    const auto bar = [](std::uint16_t pattern, std::uint8_t colour, int x1, int y1, int x2,
+                        int y2) {
+        SetFillStyle(pattern, colour);
+        FillBar(x1, y1, x2, y2);
+    };
+    const auto slanting_line_and_text = [] {
+        DrawLine(600, 100, 3, 300);
+        SetTextCentred();
+        DrawText(320, 400, "Ab");
+    };
     const struct {
         const char* what;
         std::function<void()> draw;
     } cases[] = {
-        {"a solid bar across word edges",
-         [] {
-             SetFillStyle(SolidFill, Red);
-             FillBar(3, 10, 21, 12);
-         }},
+        {"a solid bar across word edges", [&] { bar(SolidFill, Red, 3, 10, 21, 12); }},
         {"a pattern over a bar of its colour",
-         [] {
-             SetFillStyle(SolidFill, Cyan);
-             FillBar(0, 30, 639, 40);
-             SetFillStyle(InterleaveFill, Cyan);
-             FillBar(5, 32, 100, 36);
+         [&] {
+             bar(SolidFill, Cyan, 0, 30, 639, 40);
+             bar(InterleaveFill, Cyan, 5, 32, 100, 36);
          }},
         {"the same bar again", [] { FillBar(5, 32, 100, 36); }},
-        {"one pixel in a word",
-         [] {
-             SetFillStyle(SolidFill, Red);
-             FillBar(90, 34, 90, 34);
-         }},
+        {"one pixel in a word", [&] { bar(SolidFill, Red, 90, 34, 90, 34); }},
         {"the bar again, which changes that pixel back",
-         [] {
-             SetFillStyle(InterleaveFill, Cyan);
-             FillBar(5, 32, 100, 36);
-         }},
+         [&] { bar(InterleaveFill, Cyan, 5, 32, 100, 36); }},
         {"level and upright lines",
          [] {
              SetDrawColor(Yellow);
@@ -235,18 +232,11 @@ TEST_F(RasterTest, DrawingNotesExactlyThePixelsItChanged) {
              DrawLine(9, 60, 9, 69);
          }},
         {"a slanting line and text",
-         [] {
+         [&] {
              SetDrawColor(White);
-             DrawLine(600, 100, 3, 300);
-             SetTextCentred();
-             DrawText(320, 400, "Ab");
+             slanting_line_and_text();
          }},
-        {"the same line and text again",
-         [] {
-             DrawLine(600, 100, 3, 300);
-             SetTextCentred();
-             DrawText(320, 400, "Ab");
-         }},
+        {"the same line and text again", slanting_line_and_text},
     };
     for (const auto& c : cases) {
         const auto before = platform::Graphics().pixels;

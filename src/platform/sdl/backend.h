@@ -17,7 +17,7 @@ inline std::int64_t NowNs() {
 
 // The window (window.cpp).
 bool VideoOpen();
-// Something was drawn, or the window needs its picture again, and it is not on screen yet.
+// Pixels changed, or the window needs its picture again, and it is not on screen yet.
 bool PresentPending();
 // The earliest moment the next update may go on screen: one display refresh after the last.
 Clock::time_point NextPresentAt();

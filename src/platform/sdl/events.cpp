@@ -66,11 +66,18 @@ void ServeUntil(Clock::time_point deadline) {
         auto wake = deadline;
         const auto slot = std::max(now, NextPresentAt());
         if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
-        const bool woke =
-            SleepForEvent(wake, wake == deadline ? WakeUp::OnTime : WakeUp::Whenever);
+        const bool woke = SleepForEvent(wake, wake == deadline ? WakeUp::OnTime : WakeUp::Whenever);
         // Done; what came meanwhile waits for the next poll.
         if (Clock::now() >= deadline) return;
         if (woke) PumpEvents();
+    }
+}
+
+// An idle program sleeps until the next frame while something waits to be shown; with nothing
+// left to show, only an event can give it work. What came is taken.
+void SleepIdle() {
+    if (SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake)) {
+        PumpEvents();
     }
 }
 
@@ -134,10 +141,7 @@ bool KeyWaiting() {
     // Polled again with nothing there: the program idles, so sleep until a key or the next
     // frame. The first poll after a key never sleeps, so a tone's end is not held back.
     if (++in.empty_polls > 1 && VideoOpen() && !in.keys.Waiting()) {
-        // With nothing left to show, only an event can give the program work.
-        if (SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake)) {
-            PumpEvents();
-        }
+        SleepIdle();
         if (!in.keys.Waiting()) PresentIfDue(Clock::now());
     }
     if (!in.keys.Waiting()) return false;
@@ -150,10 +154,9 @@ std::uint8_t ReadKeyCode() {
     // The second code of an extended key, or a key the poll before took: no need to look.
     if (!in.keys.Waiting()) PumpEvents();
     while (!in.keys.Waiting()) {
-        const auto now = Clock::now();
-        PresentIfDue(now);
+        PresentIfDue(Clock::now());
         if (in.keys.Waiting()) break;  // it came with the update's answer
-        if (SleepForEvent(PresentPending() ? NextPresentAt() : now + kIdleWake)) PumpEvents();
+        SleepIdle();
     }
     in.empty_polls = 0;
     return in.keys.Read();

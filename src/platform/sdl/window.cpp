@@ -37,7 +37,6 @@ struct Video {
     // What an update costs, from the recent ones: a timed wait starts none it cannot finish.
     Clock::duration present_cost{};
     bool exposed = false;
-    std::uint64_t uploaded_draw_count = 0;
 };
 
 Video& V() {
@@ -176,7 +175,6 @@ void Present(Clock::time_point now) {
         SendChanges(fit);
     }
     if (trace::On()) trace::Presented(NowNs(), Graphics().draw_count);
-    v.uploaded_draw_count = Graphics().draw_count;
     Graphics().changes.Clear();
     v.exposed = false;
     v.last_present = now;
@@ -190,7 +188,8 @@ void Present(Clock::time_point now) {
 bool VideoOpen() { return V().window != nullptr; }
 
 bool PresentPending() {
-    return VideoOpen() && (Graphics().draw_count != V().uploaded_draw_count || V().exposed);
+    const auto& changes = Graphics().changes;
+    return VideoOpen() && (changes.top <= changes.bottom || V().exposed);
 }
 
 Clock::time_point NextPresentAt() { return V().last_present + V().frame_interval; }
