@@ -1,6 +1,6 @@
 #include "passes.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/indicators.h"
 #include "app/main_loop.h"
 #include "app/transport.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "song/fields.h"
 #include "song/song_format.h"
 

@@ -1,6 +1,6 @@
 #include "app/key_commands.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/transport.h"
 #include "screen/meters.h"
 #include "song/fields.h"

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/fatal.h"
+#include "core/app_state.h"
+#include "core/fatal.h"
 #include "app/indicators.h"
 #include "app/key_commands.h"
 #include "app/transport.h"

@@ -1,7 +1,7 @@
 #include "app/transport.h"
 
-#include "app/app_state.h"
-#include "app/fatal.h"
+#include "core/app_state.h"
+#include "core/fatal.h"
 #include "app/indicators.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/text.h"
+#include "core/text.h"
 
 // A filled rectangle with a 1-pixel LightGray border.
 void DrawPanel(int x1, int y1, int x2, int y2, std::uint16_t colour, std::uint16_t pattern);

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/graphics.h"
 #include "screen/frame.h"
 #include "screen/meters.h"

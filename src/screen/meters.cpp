@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/graphics.h"
 #include "screen/frame.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/text.h"
+#include "core/text.h"
 
 // The tone graph's 556 columns: x from kGraphFirstX to kGraphEndX - 1.
 inline constexpr std::uint16_t kGraphFirstX = 42;

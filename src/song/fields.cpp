@@ -1,6 +1,6 @@
 #include "song/fields.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/indicators.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "app/text.h"
+#include "core/text.h"
 
 void ShowField(std::uint8_t n);
 void SetField(std::uint8_t n, const Text& text);

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "app/app_state.h"
-#include "app/fatal.h"
+#include "core/app_state.h"
+#include "core/fatal.h"
 #include "screen/frame.h"
 #include "screen/meters.h"
 #include "song/fields.h"

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "screen/meters.h"
 #include "song/fields.h"
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "app/text.h"
-#include "app/text_file.h"
+#include "core/text.h"
+#include "core/text_file.h"
 
 // Writers; every line ends with CR LF and a failed write ends the program.
 void WriteSongLine(TextFileHandle& file, const Text& text);

@@ -1,6 +1,6 @@
 #include "tones/tones.h"
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/indicators.h"
 #include "app/transport.h"
 #include "platform/speaker.h"

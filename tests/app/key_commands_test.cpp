@@ -1,6 +1,6 @@
 // The first-code table of the main loop, code by code.
 #include "app/key_commands.h"
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/headless/headless.h"
 #include "support/scenario.h"
 

@@ -1,5 +1,5 @@
 // Start-up, the end through Esc, and the end when graphics cannot be opened.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "app/main_loop.h"
 #include "platform/framebuffer.h"
 #include "support/scenario.h"

@@ -1,5 +1,5 @@
 // Recording and playback, from start-up to the end of the program.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/scenario.h"

@@ -1,6 +1,6 @@
 // The on-screen keyboard: key boxes, letters, frequencies, the lit key.
 #include "screen/keyboard.h"
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "screen/meters.h"

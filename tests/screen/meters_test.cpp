@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "screen/frame.h"

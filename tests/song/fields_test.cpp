@@ -1,6 +1,6 @@
 // The information fields and the modal field editor, end to end.
 #include "song/fields.h"
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/scenario.h"

@@ -1,7 +1,7 @@
 // Saving the working file as a song file and loading song files, end to end.
 #include <unistd.h>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/scenario.h"

@@ -1,5 +1,5 @@
 // Which keys sound which frequency, and which start, keep or stop the speaker.
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "support/scenario.h"
 
 namespace test {

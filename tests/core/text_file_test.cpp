@@ -2,8 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/app_state.h"
-#include "app/text_file.h"
+#include "core/app_state.h"
+#include "core/text_file.h"
 #include "support/scenario.h"
 
 namespace test {

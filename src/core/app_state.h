@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "app/text.h"
-#include "app/text_file.h"
+#include "core/text.h"
+#include "core/text_file.h"
 
 inline constexpr int kLetterCount = 26;
 inline constexpr int kInfoFieldCount = 7;

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "app/text.h"
+#include "core/text.h"
 
 enum class FileState { Unbound, Closed, OpenForReading, OpenForWriting };
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "app/text.h"
+#include "core/text.h"
 
 // A file needed for recording or saving cannot be opened: exit code 2.
 [[noreturn]] void AbortOnDiskError();
