@@ -84,6 +84,7 @@ void ExitPhase() {
 }
 
 void ShutDown() {
+    RemoveUnfinishedFile();  // a save the closed window cut short
     CloseGraphics();
     // Opening under the last bound name fails when this run never bound the handle: then a
     // working file left by an earlier run stays. An open recording is closed (written out) first.

@@ -1,6 +1,8 @@
 #include "core/fatal.h"
 
-#include <cstdio>
+#include <unistd.h>
+
+#include <cerrno>
 #include <string>
 
 #include "platform/console.h"
@@ -8,25 +10,29 @@
 
 namespace {
 
-Text& FileToRemove() {
-    static Text name;
-    return name;
-}
-
-void RemoveUnfinishedFile() {
-    if (FileToRemove().empty()) return;
-    std::remove(std::string(FileToRemove().view()).c_str());
-    FileToRemove().Clear();
+std::string& FileToRemove() {
+    static std::string path;
+    return path;
 }
 
 }  // namespace
 
-void RemoveOnFailure(const Text& name) { FileToRemove() = name; }
+void RemoveOnFailure(std::string_view path) { FileToRemove() = path; }
+
+void RemoveUnfinishedFile() {
+    if (FileToRemove().empty()) return;
+    ::unlink(FileToRemove().c_str());
+    FileToRemove().clear();
+}
+
+int ErrorNumberOfWrite(int system_error) {
+    return system_error == ENOSPC ? kDiskFullError : system_error;
+}
 
 void WriteConsole(std::string_view text, bool is_error) {
     const int error_number =
         WriteConsoleLine(text, is_error ? ConsoleStream::Error : ConsoleStream::Output);
-    if (error_number != 0) RuntimeError(error_number, "console");
+    if (error_number != 0) RuntimeError(ErrorNumberOfWrite(error_number), "console");
 }
 
 void AbortOnDiskError() {

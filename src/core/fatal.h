@@ -3,14 +3,19 @@
 
 #include <string_view>
 
-#include "core/text.h"
+// The run time's number for a write that stores fewer bytes than asked, a full disk among them.
+inline constexpr int kDiskFullError = 101;
 
 // A file needed for recording or saving cannot be opened: exit code 2.
 [[noreturn]] void AbortOnDiskError();
 // A guarded operation failed: "Runtime error N at L." and exit code N; nothing is shut down.
 [[noreturn]] void RuntimeError(int error_number, std::string_view location);
+// The error number of a failed write or flush: a full disk is 101, as a short write is.
+int ErrorNumberOfWrite(int system_error);
 // A file that the program's fatal ends remove first, so that no partial copy is left behind;
-// an empty name clears it.
-void RemoveOnFailure(const Text& name);
+// an empty path clears it.
+void RemoveOnFailure(std::string_view path);
+// Removes that file now; the end through a closed window does it too.
+void RemoveUnfinishedFile();
 // A console line, guarded.
 void WriteConsole(std::string_view text, bool is_error = false);

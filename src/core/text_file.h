@@ -1,11 +1,16 @@
 // A line-oriented text file, named in the current directory, with the handle rules of the
 // program: unbound, closed, open for reading or open for writing. The program tests its own
 // opens and creates; every other operation is guarded and ends the process when it fails.
+// Only a regular file is a file here: a directory, a FIFO, a device or a socket at the name
+// fails the open, so that no file can make the program wait or read for ever.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
 
 #include "core/text.h"
 
@@ -15,8 +20,13 @@ struct TextFileHandle {
     FileState state = FileState::Unbound;
     Text name;
     int descriptor = -1;
-    // Read buffer: bytes read_at..read_end of `buffer` are not yet consumed.
-    std::array<std::uint8_t, 512> buffer{};
+    // A replacement (CreateReplacement) is written to `copy_path`, beside `replaced_path`, the
+    // file it replaces once it is closed; both are empty for a plain file.
+    std::string replaced_path;
+    std::string copy_path;
+    // Read buffer: bytes read_at..read_end of `buffer` are not yet consumed. A large block, so
+    // that a long file is read in a few calls.
+    std::array<std::uint8_t, 64 * 1024> buffer{};
     std::size_t read_at = 0;
     std::size_t read_end = 0;
 };
@@ -26,12 +36,27 @@ void BindFile(TextFileHandle& file, const Text& name);
 // Both fail on an unbound handle; an open handle is closed first. A failed open leaves it closed.
 bool OpenForReading(TextFileHandle& file);
 bool CreateFile(TextFileHandle& file);
-// Guarded operations.
+// Creates what replaces the file of the handle's name as a whole when it is closed, so that a
+// failure on the way leaves the old file as it was. Fails where the plain create would (the
+// file may not be written, or is no regular file); writes through a symbolic link to its
+// target, and the new file keeps the old one's permission bits.
+bool CreateReplacement(TextFileHandle& file);
+// Guarded operations. Closing a replacement flushes it to the disk and puts it in place.
 void CloseFile(TextFileHandle& file);
 void DeleteFile(TextFileHandle& file);
 // The next byte without consuming it, or -1 at the end of the file.
 int PeekByte(TextFileHandle& file);
 // Consumes the byte PeekByte gave; only when that was not -1.
 void SkipByte(TextFileHandle& file);
+// The bytes read ahead and not consumed yet, at least one unless the file has ended.
+std::span<const std::uint8_t> BufferedBytes(TextFileHandle& file);
+// Consumes `count` of the bytes BufferedBytes gave.
+void SkipBytes(TextFileHandle& file, std::size_t count);
 // Writes the text and CR LF at once.
 void WriteLine(TextFileHandle& file, const Text& text);
+
+// For tests: every call to the system on a file asks this first, with the operation's name as
+// an error line gives it and the file's name; a non-zero answer fails the call with that error
+// number. Null: no call fails but by itself.
+using FileFault = int (*)(std::string_view operation, std::string_view name);
+void SetFileFault(FileFault fault);

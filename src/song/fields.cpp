@@ -1,7 +1,7 @@
 #include "song/fields.h"
 
-#include "core/app_state.h"
 #include "app/indicators.h"
+#include "core/app_state.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "screen/frame.h"

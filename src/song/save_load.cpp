@@ -1,8 +1,5 @@
 #include "song/save_load.h"
 
-#include <cstdio>
-#include <string>
-
 #include "core/app_state.h"
 #include "core/fatal.h"
 #include "screen/frame.h"
@@ -18,36 +15,22 @@ Text SongFileName() {
     return name;
 }
 
-// The copy is written beside the song file under this name and renamed over it when complete.
-Text SaveCopyName(const Text& song_name) {
-    Text name = song_name;
-    for (const char ch : std::string_view(".tmp")) name.Append(ch);
-    return name;
-}
-
 }  // namespace
 
 // An earlier song file of the same name is replaced only by a complete copy: a save that fails
-// leaves it as it was and removes its own partial copy.
+// leaves it as it was.
 void SaveSong() {
     if (app.Recording || app.Playing) return;
-    const Text song_name = SongFileName();
-    const Text copy_name = SaveCopyName(song_name);
-    BindFile(app.SongFile, copy_name);
+    BindFile(app.SongFile, SongFileName());
     BindFile(app.WorkingFile, app.WorkingFileName);
     if (!OpenForReading(app.WorkingFile)) AbortOnDiskError();
-    if (!CreateFile(app.SongFile)) AbortOnDiskError();
-    RemoveOnFailure(copy_name);
+    if (!CreateReplacement(app.SongFile)) AbortOnDiskError();
     while (!AtSongEnd(app.WorkingFile)) {
         ReadSongLine(app.WorkingFile);
         WriteSongLine(app.SongFile, app.LineBuffer);
     }
     CloseFile(app.WorkingFile);
     CloseFile(app.SongFile);
-    const bool replaced = std::rename(std::string(copy_name.view()).c_str(),
-                                      std::string(song_name.view()).c_str()) == 0;
-    if (!replaced) AbortOnDiskError();  // as when the song file cannot be created
-    RemoveOnFailure(Text());
 }
 
 void LoadSong() {

@@ -1,5 +1,7 @@
 #include "song/song_format.h"
 
+#include <algorithm>
+#include <span>
 #include <string_view>
 
 #include "core/app_state.h"
@@ -23,15 +25,32 @@ constexpr std::uint64_t kLargestHex = 0xFFFFFFFF;
 
 bool AtEndOrStop(int byte) { return byte < 0 || byte == kEndOfFile; }
 
+// Where the line in `bytes` stops: at its CR or a character 26, or past the end when neither
+// is there yet.
+std::size_t LineStop(std::span<const std::uint8_t> bytes) {
+    return static_cast<std::size_t>(
+        std::find_if(bytes.begin(), bytes.end(),
+                     [](std::uint8_t b) { return b == kCarriageReturn || b == kEndOfFile; }) -
+        bytes.begin());
+}
+
 // Up to and including the next CR and an LF directly after it; a character 26 is left alone.
+// Whole blocks at a time, so that a line of gigabytes passes quickly.
 void SkipRestOfLine(TextFileHandle& file) {
-    for (;;) {
-        const int byte = PeekByte(file);
-        if (AtEndOrStop(byte)) return;
-        SkipByte(file);
-        if (byte == kCarriageReturn) break;
+    for (auto bytes = BufferedBytes(file); !bytes.empty(); bytes = BufferedBytes(file)) {
+        const std::size_t stop = LineStop(bytes);
+        if (stop == bytes.size()) {
+            SkipBytes(file, stop);
+            continue;
+        }
+        if (bytes[stop] == kEndOfFile) {
+            SkipBytes(file, stop);
+            return;
+        }
+        SkipBytes(file, stop + 1);
+        if (PeekByte(file) == kLineFeed) SkipByte(file);
+        return;
     }
-    if (PeekByte(file) == kLineFeed) SkipByte(file);
 }
 
 int DigitValue(char ch, bool hex) {
@@ -86,11 +105,15 @@ void WriteToneLine(TextFileHandle& file, std::uint16_t hz) {
 
 void ReadSongLine(TextFileHandle& file) {
     app.LineBuffer.Clear();
-    while (!app.LineBuffer.full()) {
-        const int byte = PeekByte(file);
-        if (AtEndOrStop(byte) || byte == kCarriageReturn) break;
-        app.LineBuffer.Append(static_cast<char>(byte));
-        SkipByte(file);
+    for (auto bytes = BufferedBytes(file); !bytes.empty() && !app.LineBuffer.full();
+         bytes = BufferedBytes(file)) {
+        const std::size_t room = Text::kCapacity - app.LineBuffer.size();
+        const std::size_t stop = LineStop(bytes.first(std::min(bytes.size(), room)));
+        for (const std::uint8_t byte : bytes.first(stop)) {
+            app.LineBuffer.Append(static_cast<char>(byte));
+        }
+        SkipBytes(file, stop);
+        if (stop < bytes.size() && stop < room) break;  // the line's end is next
     }
     SkipRestOfLine(file);
 }
@@ -117,8 +140,14 @@ void SkipSongHeader(TextFileHandle& file) {
 // A word longer than 32 characters is cut: its first 32 are the token and the rest of the
 // line, the word's tail included, is skipped.
 std::uint16_t ReadTone(TextFileHandle& file) {
+    for (auto bytes = BufferedBytes(file); !bytes.empty(); bytes = BufferedBytes(file)) {
+        const auto word = std::find_if(bytes.begin(), bytes.end(), [](std::uint8_t b) {
+            return b > kBlank || b == kEndOfFile;
+        });
+        SkipBytes(file, static_cast<std::size_t>(word - bytes.begin()));
+        if (word != bytes.end()) break;
+    }
     int byte = PeekByte(file);
-    for (; !AtEndOrStop(byte) && byte <= kBlank; byte = PeekByte(file)) SkipByte(file);
     if (AtEndOrStop(byte)) return 0;
     char token[kTokenLimit];
     std::size_t length = 0;

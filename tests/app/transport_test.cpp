@@ -1,7 +1,10 @@
 // Recording and playback, from start-up to the end of the program.
+#include <cerrno>
+
 #include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
+#include "support/file_faults.h"
 #include "support/scenario.h"
 #include "support/screen_probes.h"
 #include "support/song_files.h"
@@ -122,13 +125,14 @@ TEST_F(TransportTest, AWorkingFileLeftByAnEarlierRunIsPlayed) {
 }
 
 TEST_F(TransportTest, AFullDiskDuringARecordingEndsWithRuntimeError101) {
-    ASSERT_EQ(::symlink("/dev/full", Path("vrandolk.tmp").c_str()), 0);
+    FailFileCalls("write", "vrandolk.tmp", ENOSPC, 8);  // the first tone, after the header
     const auto result = Run({Code(kEnter), Key('z')});
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 101);
     ASSERT_FALSE(headless::Console().empty());
     EXPECT_EQ(headless::Console().back().text, "Runtime error 101 at write vrandolk.tmp.");
     EXPECT_TRUE(headless::GraphicsOpen()) << "nothing is shut down";
+    EXPECT_EQ(LinesOf(ReadFile("vrandolk.tmp")).size(), 7u) << "the header is written";
 }
 
 TEST_F(TransportTest, EscDuringARecordingDeletesTheWorkingFile) {

@@ -2,8 +2,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/app_state.h"
 #include "core/text_file.h"
+#include "support/file_faults.h"
 #include "support/scenario.h"
 
 namespace test {
@@ -62,32 +65,43 @@ TEST_F(TextFileTest, ReadsAcrossItsBufferAndEndsCleanly) {
 
 TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
     struct Case {
-        void (*operation)();
+        const char* fails;  // the call that fails, with ENOSPC or EIO
+        int error;
         int exit_code;
         const char* line;
     };
-    ASSERT_EQ(::symlink("/dev/full", "vrandolk.tmp"), 0);
     const Case cases[] = {
-        {[] {
-             BindFile(app.WorkingFile, Text("vrandolk.tmp"));
-             if (CreateFile(app.WorkingFile)) WriteLine(app.WorkingFile, Text("100"));
-         },
-         101, "Runtime error 101 at write vrandolk.tmp."},
-        {[] {
-             BindFile(app.SongFile, Text("missing.raw"));
-             DeleteFile(app.SongFile);
-         },
-         2, "Runtime error 2 at delete missing.raw."},
+        {"write", ENOSPC, 101, "Runtime error 101 at write song.raw."},
+        {"write", EIO, 5, "Runtime error 5 at write song.raw."},
+        {"read", EIO, 5, "Runtime error 5 at read song.raw."},
+        {"close", EIO, 5, "Runtime error 5 at close song.raw."},
+        {"delete", EACCES, 13, "Runtime error 13 at delete song.raw."},
     };
     for (const Case& c : cases) {
-        headless::Reset();
-        const auto result = headless::Run(c.operation);
-        ASSERT_TRUE(result.ended);
+        Fresh();
+        FailFileCalls(c.fails, "song.raw", c.error);
+        const auto result = headless::Run([] {
+            BindFile(app.SongFile, Text("song.raw"));
+            if (!CreateFile(app.SongFile)) return;
+            WriteLine(app.SongFile, Text("100"));
+            ASSERT_TRUE(OpenForReading(app.SongFile));
+            PeekByte(app.SongFile);
+            CloseFile(app.SongFile);
+            DeleteFile(app.SongFile);
+        });
+        ASSERT_TRUE(result.ended) << c.line;
         EXPECT_EQ(result.exit_code, c.exit_code);
         ASSERT_EQ(headless::Console().size(), 1u);
         EXPECT_EQ(headless::Console()[0].text, c.line);
         EXPECT_EQ(headless::Console()[0].stream, ConsoleStream::Error);
     }
+    Fresh();
+    const auto missing = headless::Run([] {
+        BindFile(app.SongFile, Text("missing.raw"));
+        DeleteFile(app.SongFile);
+    });
+    EXPECT_EQ(missing.exit_code, ENOENT) << "the system's own failures end it too";
+    EXPECT_EQ(headless::Console()[0].text, "Runtime error 2 at delete missing.raw.");
 }
 
 TEST_F(TextFileTest, AFailingConsoleEndsTheProgramWithItsErrorNumber) {

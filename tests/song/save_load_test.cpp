@@ -1,9 +1,12 @@
 // Saving the working file as a song file and loading song files, end to end.
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "platform/graphics.h"
+#include "support/file_faults.h"
 #include "support/scenario.h"
 #include "support/song_files.h"
 
@@ -39,8 +42,7 @@ using SaveLoadTest = ScenarioTest;
 TEST_F(SaveLoadTest, SaveWithoutAWorkingFileEndsWithExitCode2) {
     const auto result = Run({kF2});
     ExpectDiskErrorEnd(result);
-    EXPECT_FALSE(Exists("output.raw"));
-    EXPECT_FALSE(Exists("output.raw.tmp"));
+    EXPECT_TRUE(FileNames().empty());
 }
 
 TEST_F(SaveLoadTest, SaveCopiesTheWorkingFileAndReplacesAnEarlierSong) {
@@ -51,7 +53,7 @@ TEST_F(SaveLoadTest, SaveCopiesTheWorkingFileAndReplacesAnEarlierSong) {
     WriteFile("output.raw", "an older song\r\n");
     Run(Concat({Recording("abc"), {kF2}, Recording("zz"), {kF2}}));
     EXPECT_EQ(ReadFile("output.raw"), SongOfTones({2500, 2500}));
-    EXPECT_FALSE(Exists("output.raw.tmp"));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "vrandolk.tmp"}));
 }
 
 TEST_F(SaveLoadTest, SaveUsesTheFileNameField) {
@@ -63,34 +65,33 @@ TEST_F(SaveLoadTest, SaveUsesTheFileNameField) {
 }
 
 TEST_F(SaveLoadTest, AFailedSaveLeavesTheEarlierSongIntact) {
+    const std::string older = "an older song\r\n";
     struct Case {
-        const char* what;
-        void (*prepare)(const std::filesystem::path& dir);
+        const char* fails;  // the save's call on output.raw that fails
+        int error;
+        int nth;
         int exit_code;
+        bool replaced;  // the new song was in place before the failure
     };
     const Case cases[] = {
-        {"a directory at the copy's name",
-         [](const std::filesystem::path& dir) {
-             std::filesystem::create_directory(dir / "output.raw.tmp");
-         },
-         2},
-        {"the copy on a full disk",
-         [](const std::filesystem::path& dir) {
-             ASSERT_EQ(::symlink("/dev/full", (dir / "output.raw.tmp").c_str()), 0);
-         },
-         101},
+        {"check", EACCES, 1, 2, false}, {"create", EACCES, 1, 2, false},
+        {"mode", EPERM, 1, 2, false},   {"write", ENOSPC, 1, 101, false},
+        {"write", EIO, 3, 5, false},    {"flush", EIO, 1, 5, false},
+        {"close", EIO, 1, 5, false},    {"rename", EACCES, 1, 2, false},
+        {"flush", EIO, 2, 5, true},  // the directory's, after the rename
     };
     for (const Case& c : cases) {
+        const std::string what = std::string(c.fails) + " #" + std::to_string(c.nth);
         Fresh();
-        WriteFile("output.raw", "an older song\r\n");
-        c.prepare(Path(""));
+        WriteFile("output.raw", older);
+        FailFileCalls(c.fails, "output.raw", c.error, c.nth, true);
         const auto result = Run(Concat({Recording("abc"), {kF2}}));
-        ASSERT_TRUE(result.ended) << c.what;
-        EXPECT_EQ(result.exit_code, c.exit_code) << c.what;
-        EXPECT_EQ(ReadFile("output.raw"), "an older song\r\n") << c.what;
-        EXPECT_TRUE(Exists("vrandolk.tmp")) << c.what;
+        ASSERT_TRUE(result.ended) << what;
+        EXPECT_EQ(result.exit_code, c.exit_code) << what;
+        EXPECT_EQ(ReadFile("output.raw"), c.replaced ? SongOfTones({0, 100, 200}) : older) << what;
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "vrandolk.tmp"}))
+            << what << ": no partial copy is left";
     }
-    EXPECT_FALSE(Exists("output.raw.tmp")) << "no partial copy is left";
 }
 
 TEST_F(SaveLoadTest, ADirectoryAtTheSongsNameFailsTheSaveWithoutACopyLeft) {
@@ -99,7 +100,7 @@ TEST_F(SaveLoadTest, ADirectoryAtTheSongsNameFailsTheSaveWithoutACopyLeft) {
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 2);
     EXPECT_TRUE(std::filesystem::is_directory(Path("output.raw")));
-    EXPECT_FALSE(Exists("output.raw.tmp"));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "vrandolk.tmp"}));
 }
 
 TEST_F(SaveLoadTest, LoadSetsFieldsDelayGraphAndWorkingFile) {

@@ -1,12 +1,12 @@
 // The song file's writers, its two readers (the load and playback) and ParseNumber.
-#include <unistd.h>
-
 #include <array>
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
 #include "song/song_format.h"
+#include "support/file_faults.h"
 #include "support/scenario.h"
 
 namespace test {
@@ -292,7 +292,6 @@ TEST_F(SongFormatTest, BlankLinesAfterTheLastTone) {
 }
 
 TEST_F(SongFormatTest, AFailedWriteEndsTheProgramWithError101) {
-    ASSERT_EQ(::symlink("/dev/full", "vrandolk.tmp"), 0);
     using Writer = void (*)();
     const Writer writers[] = {
         [] { WriteSongHeader(app.WorkingFile); },
@@ -303,9 +302,11 @@ TEST_F(SongFormatTest, AFailedWriteEndsTheProgramWithError101) {
         headless::Reset();
         BindFile(app.WorkingFile, Text("vrandolk.tmp"));
         ASSERT_TRUE(CreateFile(app.WorkingFile));
+        FailFileCalls("write", "vrandolk.tmp", ENOSPC);
         const auto result = headless::Run(writer);
         ASSERT_TRUE(result.ended);
         EXPECT_EQ(result.exit_code, 101);
+        ResetFileFaults();
         CloseFile(app.WorkingFile);
     }
 }

@@ -1,10 +1,12 @@
 #include "support/scenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
 #include "app/main_loop.h"
 #include "platform/headless/png.h"
+#include "support/file_faults.h"
 
 namespace test {
 
@@ -37,6 +39,7 @@ void ScenarioTest::SetUp() {
     previous_dir_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
     headless::Reset();
+    ResetFileFaults();
 }
 
 void ScenarioTest::TearDown() {
@@ -61,6 +64,7 @@ void ScenarioTest::Fresh() {
         std::filesystem::remove_all(entry.path());
     }
     headless::Reset();
+    ResetFileFaults();
 }
 
 headless::RunResult ScenarioTest::Run(const std::vector<ScriptedInput>& inputs) {
@@ -79,6 +83,15 @@ std::string ScenarioTest::ReadFile(const std::string& name) const {
 
 void ScenarioTest::WriteFile(const std::string& name, const std::string& bytes) const {
     std::ofstream(Path(name), std::ios::binary) << bytes;
+}
+
+std::vector<std::string> ScenarioTest::FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 std::vector<int> ScenarioTest::SpeakerChanges() {

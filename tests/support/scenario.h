@@ -42,6 +42,8 @@ protected:
     bool Exists(const std::string& name) const;
     std::string ReadFile(const std::string& name) const;
     void WriteFile(const std::string& name, const std::string& bytes) const;
+    // The names in the directory, sorted, hidden ones too.
+    std::vector<std::string> FileNames() const;
 
     // The frequencies the speaker started, in order; 0 stands for a stop.
     static std::vector<int> SpeakerChanges();

@@ -195,3 +195,6 @@ int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
 void EndProcess(int exit_code) { throw headless::ProcessEnded{exit_code}; }
 
 void SetShutdownRoutine(ShutdownRoutine routine) { M().shutdown = routine; }
+
+// What has arrived meanwhile comes in, a closed window too.
+void ServeWhileBusy() { headless::Feed(); }
