@@ -105,11 +105,18 @@ TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
 }
 
 TEST_F(TextFileTest, AFailingConsoleEndsTheProgramWithItsErrorNumber) {
-    headless::SetConsoleError(5);
-    const auto result = Run({Code(kEsc)});
-    ASSERT_TRUE(result.ended);
-    EXPECT_EQ(result.exit_code, 5);
-    EXPECT_FALSE(headless::GraphicsOpen());
+    struct Case {
+        int error;
+        int exit_code;
+    };
+    for (const Case c : {Case{EIO, 5}, Case{ENOSPC, 101}}) {  // a full disk, as for files
+        Fresh();
+        headless::SetConsoleError(c.error);
+        const auto result = Run({Code(kEsc)});
+        ASSERT_TRUE(result.ended);
+        EXPECT_EQ(result.exit_code, c.exit_code);
+        EXPECT_FALSE(headless::GraphicsOpen());
+    }
 }
 
 }  // namespace
