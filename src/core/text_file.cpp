@@ -118,10 +118,20 @@ bool ModeOfReplaced(const TextFileHandle& file, const std::string& path, mode_t&
     return true;
 }
 
-void SyncOrFail(int descriptor, const TextFileHandle& file) {
-    if (System("flush", file, [&] { return ::fsync(descriptor); }) != 0) {
-        Fail(ErrorNumberOfWrite(errno), "flush", file);
-    }
+// A flush that fails is a write that fails: a full disk gives 101.
+template <typename Call>
+void FlushOrFail(const TextFileHandle& file, Call flush) {
+    if (System("flush", file, flush) != 0) Fail(ErrorNumberOfWrite(errno), "flush", file);
+}
+
+int SyncDirectory(const std::string& directory) {
+    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    const int synced = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return synced;
 }
 
 // The copy is complete and closed: it takes the replaced file's place, and the directory entry
@@ -133,15 +143,7 @@ void PutReplacementInPlace(TextFileHandle& file) {
         AbortOnDiskError();  // as when the file cannot be created
     }
     RemoveOnFailure({});
-    const std::string directory = DirectoryOf(replaced);
-    const int descriptor = System("flush", file, [&] {
-        return ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    });
-    if (descriptor < 0) Fail(errno, "flush", file);
-    const int synced = ::fsync(descriptor);
-    const int error = errno;
-    ::close(descriptor);
-    if (synced != 0) Fail(ErrorNumberOfWrite(error), "flush", file);
+    FlushOrFail(file, [&] { return SyncDirectory(DirectoryOf(replaced)); });
 }
 
 }  // namespace
@@ -190,7 +192,7 @@ void CloseFile(TextFileHandle& file) {
         Fail(EBADF, "close", file);
     }
     const bool replacement = !file.copy_path.empty();
-    if (replacement) SyncOrFail(file.descriptor, file);
+    if (replacement) FlushOrFail(file, [&] { return ::fsync(file.descriptor); });
     const int descriptor = std::exchange(file.descriptor, -1);
     file.state = FileState::Closed;
     if (System("close", file, [&] { return ::close(descriptor); }) != 0) {
