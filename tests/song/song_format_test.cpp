@@ -291,6 +291,28 @@ TEST_F(SongFormatTest, BlankLinesAfterTheLastTone) {
     EXPECT_EQ(Play(bytes), (std::vector<int>{200, 0}));
 }
 
+TEST_F(SongFormatTest, LinesReadTheSameWhereTheyCrossTheEdgeOfARead) {
+    constexpr std::size_t kBlock = sizeof(TextFileHandle::buffer);
+    for (std::size_t shift = 0; shift < 5; ++shift) {
+        const std::string at = " with the line end at " + std::to_string(shift);
+        // A CR, or a CR LF, or a 26 that ends a block or begins the next.
+        const std::string filler(kBlock - 3 + shift, 'x');
+        EXPECT_EQ(Lines(filler + "\r\n440\r\n  12 x\r\n\x1a" + "9\r\n"),
+                  (std::vector<std::string>{filler.substr(0, 255), "440", "  12 x"}))
+            << at;
+        EXPECT_EQ(Lines(filler + "\x1a" + "9\r\n"), std::vector<std::string>{filler.substr(0, 255)})
+            << at;
+        // A line cut at 255 characters whose first part ends one block.
+        const std::string before(kBlock - 100 - shift - 2, 'p');
+        EXPECT_EQ(Lines(before + "\r\n" + std::string(300, 'y') + "\r\n7\r\n"),
+                  (std::vector<std::string>{before.substr(0, 255), std::string(255, 'y'), "7"}))
+            << at;
+        // Blanks before a tone, across the edge.
+        const std::string blanks(kBlock - kHeader.size() - 2 + shift, ' ');
+        EXPECT_EQ(Play(kHeader + blanks + "440 rest\r\n"), std::vector<int>{440}) << at;
+    }
+}
+
 TEST_F(SongFormatTest, AFailedWriteEndsTheProgramWithError101) {
     using Writer = void (*)();
     const Writer writers[] = {
