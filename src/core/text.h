@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class Text {
@@ -38,3 +39,6 @@ private:
     std::uint8_t length_ = 0;
     std::array<char, kCapacity> chars_{};
 };
+
+// A number as the program writes and shows it: decimal digits, no sign, no leading zero.
+inline Text FormatNumber(std::uint16_t value) { return Text(std::to_string(value)); }

@@ -159,6 +159,14 @@ bool OpenForReading(TextFileHandle& file) {
     return Open(file, O_RDONLY, FileState::OpenForReading, "open");
 }
 
+void OpenBytes(TextFileHandle& file, std::string_view bytes) {
+    CloseIfOpen(file);
+    file.in_memory = true;
+    file.bytes = {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+    file.state = FileState::OpenForReading;
+    file.read_at = 0;
+}
+
 bool CreateFile(TextFileHandle& file) {
     return Open(file, O_WRONLY | O_CREAT | O_TRUNC, FileState::OpenForWriting, "create");
 }
@@ -191,6 +199,12 @@ void CloseFile(TextFileHandle& file) {
     if (file.state != FileState::OpenForReading && file.state != FileState::OpenForWriting) {
         Fail(EBADF, "close", file);
     }
+    if (file.in_memory) {
+        file.in_memory = false;
+        file.bytes = {};
+        file.state = FileState::Closed;
+        return;
+    }
     const bool replacement = !file.copy_path.empty();
     if (replacement) FlushOrFail(file, [&] { return ::fsync(file.descriptor); });
     const int descriptor = std::exchange(file.descriptor, -1);
@@ -210,6 +224,7 @@ void DeleteFile(TextFileHandle& file) {
 
 std::span<const std::uint8_t> BufferedBytes(TextFileHandle& file) {
     if (file.state != FileState::OpenForReading) Fail(EBADF, "read", file);
+    if (file.in_memory) return file.bytes.subspan(file.read_at);
     if (file.read_at == file.read_end) {
         ssize_t got;
         do {

@@ -29,12 +29,18 @@ struct TextFileHandle {
     std::array<std::uint8_t, 64 * 1024> buffer{};
     std::size_t read_at = 0;
     std::size_t read_end = 0;
+    // Bytes read as the file's content instead of the buffer (OpenBytes).
+    bool in_memory = false;
+    std::span<const std::uint8_t> bytes;
 };
 
 // Gives the handle a name; it is then closed. Only for unbound or closed handles.
 void BindFile(TextFileHandle& file, const Text& name);
 // Both fail on an unbound handle; an open handle is closed first. A failed open leaves it closed.
 bool OpenForReading(TextFileHandle& file);
+// Opens the handle for reading these bytes as a file's content, without the system: for a copy
+// kept in memory. The bytes must outlive the reading.
+void OpenBytes(TextFileHandle& file, std::string_view bytes);
 bool CreateFile(TextFileHandle& file);
 // Creates what replaces the file of the handle's name as a whole when it is closed, so that a
 // failure on the way leaves the old file as it was. Fails where the plain create would (the

@@ -28,8 +28,6 @@ int BarTop(int i) { return static_cast<int>(std::lround(95.0 - 7.9 * std::log(i)
 
 }  // namespace
 
-Text FormatNumber(std::uint16_t value) { return Text(std::to_string(value)); }
-
 std::uint16_t BarsOf(std::uint16_t hz) {
     const int q = hz / kHzPerBar;
     const int r = hz % kHzPerBar;

@@ -9,7 +9,6 @@
 inline constexpr std::uint16_t kGraphFirstX = 42;
 inline constexpr std::uint16_t kGraphEndX = 598;
 
-Text FormatNumber(std::uint16_t value);
 void DrawEqualizer();
 void ShowFrequency();
 void PlotToneColumn();

@@ -9,6 +9,8 @@
 
 namespace {
 
+static_assert(kGraphEndX - kGraphFirstX == kLoadToneLimit, "a column for every tone loaded");
+
 Text SongFileName() {
     Text name = InfoField(1);
     for (const char ch : std::string_view(".raw")) name.Append(ch);
@@ -45,14 +47,12 @@ void LoadSong() {
     DrawGraphFrame();
     app.GraphCursor = kGraphFirstX;
     // The graph has room for 556 tones; the lines of a longer song after them are not read.
-    for (int line = 1; !AtSongEnd(app.SongFile) && app.GraphCursor < kGraphEndX; ++line) {
-        ReadSongLine(app.SongFile);
+    ReadSongToLoad(app.SongFile, [](bool tone) {
         WriteSongLine(app.WorkingFile, app.LineBuffer);
-        if (ApplySongLine(line, app.LineBuffer)) {
-            app.BarCount = BarsOf(app.CurrentFrequency);
-            PlotToneColumn();
-        }
-    }
+        if (!tone) return;
+        app.BarCount = BarsOf(app.CurrentFrequency);
+        PlotToneColumn();
+    });
     ShowDelay();
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);

@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "core/app_state.h"
-#include "screen/meters.h"
 #include "song/fields.h"
 
 namespace {
@@ -119,6 +118,16 @@ void ReadSongLine(TextFileHandle& file) {
 }
 
 bool AtSongEnd(TextFileHandle& file) { return AtEndOrStop(PeekByte(file)); }
+
+void ReadSongToLoad(TextFileHandle& song, void (*take_line)(bool tone)) {
+    int tones = 0;
+    for (int line = 1; !AtSongEnd(song) && tones < kLoadToneLimit; ++line) {
+        ReadSongLine(song);
+        const bool tone = ApplySongLine(line, app.LineBuffer);
+        take_line(tone);
+        tones += tone ? 1 : 0;
+    }
+}
 
 bool ApplySongLine(int line_number, const Text& text) {
     if (line_number >= kFirstToneLine) {

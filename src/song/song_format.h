@@ -22,6 +22,12 @@ bool AtSongEnd(TextFileHandle& file);
 // The load: lines 1 to 6 are fields 2 to 7, line 7 the delay, later lines tones. True when the
 // line was a tone, which is then in app.CurrentFrequency.
 bool ApplySongLine(int line_number, const Text& text);
+// A load takes this many tones at most (the tone graph's columns); the rest of a longer song
+// is not read.
+inline constexpr int kLoadToneLimit = 556;
+// The load's reading: each line of the song, while there is one and the tones are fewer than
+// the limit, is read into app.LineBuffer, applied, and handed to `take_line`.
+void ReadSongToLoad(TextFileHandle& song, void (*take_line)(bool tone));
 
 // Playback: the header is passed over, then each tone is read as the first word of its line.
 void SkipSongHeader(TextFileHandle& file);
