@@ -1,7 +1,6 @@
 #include "core/text_file.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,28 +41,12 @@ void CloseIfOpen(TextFileHandle& file) {
     }
 }
 
-// Opens without waiting for the other end of a FIFO; what is opened must be a regular file,
-// or the open fails as for a missing file.
-int OpenRegular(const char* path, int flags, mode_t* mode = nullptr) {
-    const int descriptor = ::open(path, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (descriptor < 0) return -1;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(descriptor);
-        errno = EINVAL;
-        return -1;
-    }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    if (mode != nullptr) *mode = info.st_mode & 0777;
-    return descriptor;
-}
-
 bool Open(TextFileHandle& file, int flags, FileState opened, const char* operation) {
     if (file.state == FileState::Unbound) return false;
     CloseIfOpen(file);
     const std::string path = PathOf(file);
     const int descriptor =
-        System(operation, file, [&] { return OpenRegular(path.c_str(), flags); });
+        System(operation, file, [&] { return OpenRegularFile(path.c_str(), flags); });
     if (descriptor < 0) return false;
     file.descriptor = descriptor;
     file.state = opened;
@@ -71,79 +54,29 @@ bool Open(TextFileHandle& file, int flags, FileState opened, const char* operati
     return true;
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+// The replacement's calls go through the test's hook, under the handle's name.
+ReplacementCallCheck CheckFor(const TextFileHandle& file) {
+    if (fault_hook == nullptr) return {};
+    return [&file](std::string_view call) { return fault_hook(call, file.name.view()); };
 }
 
-std::string BaseOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// What a name stands for: symbolic links followed to the file they name, which need not exist
-// yet (a create makes it). False when a link cannot be read, or there are too many.
-bool FollowLinks(const TextFileHandle& file, std::string& path) {
-    constexpr int kMostLinks = 40;  // as the system's own lookup allows
-    for (int links = 0; links <= kMostLinks; ++links) {
-        struct stat info {};
-        if (System("link", file, [&] { return ::lstat(path.c_str(), &info); }) != 0) {
-            return errno == ENOENT;
-        }
-        if (!S_ISLNK(info.st_mode)) return true;
-        std::array<char, PATH_MAX> target{};
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
-        const std::string_view to(target.data(), static_cast<std::size_t>(length));
-        path = to.front() == '/' ? std::string(to) : DirectoryOf(path) + "/" + std::string(to);
-    }
-    return false;
-}
-
-// The permission bits a new file of this name gets: those of the file it replaces, or what a
-// plain create would give. False when the plain create would fail: the file may not be
-// written, or is no regular file.
-bool ModeOfReplaced(const TextFileHandle& file, const std::string& path, mode_t& mode) {
-    const int descriptor =
-        System("check", file, [&] { return OpenRegular(path.c_str(), O_WRONLY, &mode); });
-    if (descriptor >= 0) {
-        ::close(descriptor);
-        return true;
-    }
-    if (errno != ENOENT) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-    return true;
-}
-
-// A flush that fails is a write that fails: a full disk gives 101.
-template <typename Call>
-void FlushOrFail(const TextFileHandle& file, Call flush) {
-    if (System("flush", file, flush) != 0) Fail(ErrorNumberOfWrite(errno), "flush", file);
-}
-
-int SyncDirectory(const std::string& directory) {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return -1;
-    const int synced = ::fsync(descriptor);
+// The copy is complete: it is flushed, closed and takes the old file's place.
+void FinishOrFail(TextFileHandle& file) {
+    const ReplacementStep failed = FinishReplacement(file.replacement, CheckFor(file));
     const int error = errno;
-    ::close(descriptor);
-    errno = error;
-    return synced;
-}
-
-// The copy is complete and closed: it takes the replaced file's place, and the directory entry
-// goes to the disk too, so that a power cut after the save finds the new file.
-void PutReplacementInPlace(TextFileHandle& file) {
-    const std::string copy = std::exchange(file.copy_path, {});
-    const std::string replaced = std::exchange(file.replaced_path, {});
-    if (System("rename", file, [&] { return ::rename(copy.c_str(), replaced.c_str()); }) != 0) {
-        AbortOnDiskError();  // as when the file cannot be created
+    if (failed == ReplacementStep::Rename) AbortOnDiskError();  // as when it cannot be created
+    if (failed == ReplacementStep::Done || failed == ReplacementStep::FlushDirectory) {
+        RemoveOnFailure({});  // it is in place
     }
-    RemoveOnFailure({});
-    FlushOrFail(file, [&] { return SyncDirectory(DirectoryOf(replaced)); });
+    switch (failed) {
+        case ReplacementStep::Flush:
+        case ReplacementStep::FlushDirectory:
+            Fail(ErrorNumberOfWrite(error), "flush", file);  // a failed flush is a failed write
+        case ReplacementStep::Close:
+            Fail(error, "close", file);
+        default:
+            return;
+    }
 }
 
 }  // namespace
@@ -174,24 +107,10 @@ bool CreateFile(TextFileHandle& file) {
 bool CreateReplacement(TextFileHandle& file) {
     if (file.state == FileState::Unbound) return false;
     CloseIfOpen(file);
-    std::string replaced = PathOf(file);
-    mode_t mode = 0;
-    if (!FollowLinks(file, replaced) || !ModeOfReplaced(file, replaced, mode)) return false;
-    // A hidden name of its own beside the file: no file of the user's is ever taken for it.
-    std::string copy = DirectoryOf(replaced) + "/." + BaseOf(replaced) + ".XXXXXX";
-    const int descriptor =
-        System("create", file, [&] { return ::mkostemp(copy.data(), O_CLOEXEC); });
-    if (descriptor < 0) return false;
-    if (System("mode", file, [&] { return ::fchmod(descriptor, mode); }) != 0) {
-        ::close(descriptor);
-        ::unlink(copy.c_str());
-        return false;
-    }
-    RemoveOnFailure(copy);
-    file.descriptor = descriptor;
+    if (!StartReplacement(PathOf(file), file.replacement, CheckFor(file))) return false;
+    RemoveOnFailure(file.replacement.copy_path);
+    file.descriptor = file.replacement.descriptor;
     file.state = FileState::OpenForWriting;
-    file.replaced_path = std::move(replaced);
-    file.copy_path = std::move(copy);
     return true;
 }
 
@@ -205,14 +124,16 @@ void CloseFile(TextFileHandle& file) {
         file.state = FileState::Closed;
         return;
     }
-    const bool replacement = !file.copy_path.empty();
-    if (replacement) FlushOrFail(file, [&] { return ::fsync(file.descriptor); });
-    const int descriptor = std::exchange(file.descriptor, -1);
     file.state = FileState::Closed;
+    if (file.replacement.descriptor >= 0) {
+        file.descriptor = -1;
+        FinishOrFail(file);
+        return;
+    }
+    const int descriptor = std::exchange(file.descriptor, -1);
     if (System("close", file, [&] { return ::close(descriptor); }) != 0) {
         Fail(errno, "close", file);
     }
-    if (replacement) PutReplacementInPlace(file);
 }
 
 void DeleteFile(TextFileHandle& file) {

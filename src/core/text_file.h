@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/replacement.h"
 #include "core/text.h"
 
 enum class FileState { Unbound, Closed, OpenForReading, OpenForWriting };
@@ -20,10 +21,8 @@ struct TextFileHandle {
     FileState state = FileState::Unbound;
     Text name;
     int descriptor = -1;
-    // A replacement (CreateReplacement) is written to `copy_path`, beside `replaced_path`, the
-    // file it replaces once it is closed; both are empty for a plain file.
-    std::string replaced_path;
-    std::string copy_path;
+    // What CreateReplacement writes, put in place when the handle is closed.
+    Replacement replacement;
     // Read buffer: bytes read_at..read_end of `buffer` are not yet consumed. A large block, so
     // that a long file is read in a few calls.
     std::array<std::uint8_t, 64 * 1024> buffer{};
