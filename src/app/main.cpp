@@ -1,4 +1,25 @@
-#include "app/main_loop.h"
+#include <sysexits.h>
+#include <unistd.h>
 
-// The command line is not read.
-int main() { RunProgram(); }
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "app/command_line.h"
+#include "app/main_loop.h"
+#include "platform/graphics.h"
+
+int main(int argc, char** argv) {
+    const CommandLine command = ParseCommandLine(argc, argv, std::cout, std::cerr);
+    if (command.action == CommandLine::Action::Exit) return command.exit_code;
+    if (command.directory && ::chdir(command.directory->c_str()) != 0) {
+        std::cerr << "vrandolk: cannot work in " << *command.directory << ": "
+                  << std::strerror(errno) << "\nTry 'vrandolk --help'.\n";
+        return EX_USAGE;
+    }
+    if (command.action == CommandLine::Action::Export) {
+        return exporter::RunExport(command.export_options);
+    }
+    if (command.full_screen) StartFullScreen();
+    RunProgram();
+}

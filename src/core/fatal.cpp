@@ -15,7 +15,11 @@ std::string& FileToRemove() {
     return path;
 }
 
+GuardedFailureHandler guarded_failure_handler = nullptr;
+
 }  // namespace
+
+void SetGuardedFailureHandler(GuardedFailureHandler handler) { guarded_failure_handler = handler; }
 
 void RemoveOnFailure(std::string_view path) { FileToRemove() = path; }
 
@@ -45,6 +49,7 @@ void AbortOnDiskError() {
 
 void RuntimeError(int error_number, std::string_view location) {
     RemoveUnfinishedFile();
+    if (guarded_failure_handler != nullptr) guarded_failure_handler(error_number, location);
     const std::string line =
         "Runtime error " + std::to_string(error_number) + " at " + std::string(location) + ".";
     WriteConsoleLine(line, ConsoleStream::Error);  // nothing is left to report its failure to

@@ -10,6 +10,10 @@ inline constexpr int kDiskFullError = 101;
 [[noreturn]] void AbortOnDiskError();
 // A guarded operation failed: "Runtime error N at L." and exit code N; nothing is shut down.
 [[noreturn]] void RuntimeError(int error_number, std::string_view location);
+// A tool that runs in the program's place (the exporter) ends a failed guarded operation in
+// its own way: the handler gets the error number and the location, and must not return.
+using GuardedFailureHandler = void (*)(int error_number, std::string_view location);
+void SetGuardedFailureHandler(GuardedFailureHandler handler);
 // The error number of a failed write or flush: a full disk is 101, as a short write is.
 int ErrorNumberOfWrite(int system_error);
 // A file that the program's fatal ends remove first, so that no partial copy is left behind;

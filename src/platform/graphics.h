@@ -32,6 +32,8 @@ inline constexpr std::uint16_t CloseDotFill = 11;
 inline constexpr std::int16_t VgaAdapter = 9;
 inline constexpr std::int16_t VgaHighMode = 2;
 
+// Before OpenGraphics: the screen fills the display (the user asked for it on the command line).
+void StartFullScreen();
 // 0 on success; the screen is then black. Any other value: no graphics.
 int OpenGraphics(std::int16_t adapter, std::int16_t mode, std::string_view driver_dir);
 void CloseGraphics();

@@ -129,6 +129,8 @@ int OpenGraphics(std::int16_t, std::int16_t, std::string_view) {
 
 void CloseGraphics() { M().graphics_open = false; }
 
+void StartFullScreen() {}  // a screen of pixels has no window to fill the display with
+
 bool KeyWaiting() {
     auto& m = M();
     if (m.poll_observer != nullptr) m.poll_observer();

@@ -28,6 +28,8 @@ bool PresentFits(Clock::time_point at, Clock::time_point deadline);
 void PresentIfDue(Clock::time_point now, Clock::time_point deadline = Clock::time_point::max());
 // The window lost its picture (uncovered, resized): show it again even if nothing changed.
 void MarkExposed();
+// Alt+Enter: full screen, or back to the window.
+void ToggleFullScreen();
 void CloseVideo();
 
 // The event loop (events.cpp).

@@ -44,6 +44,8 @@ Video& V() {
     return video;
 }
 
+bool start_full_screen = false;
+
 // SDL falls back to these when there is no display; they count only when asked for by name.
 bool FellBackToInvisibleDriver() {
     const char* current = SDL_GetCurrentVideoDriver();
@@ -81,9 +83,10 @@ void ReadRefreshRate() {
 bool CreateWindow() {
     auto& v = V();
     const int scale = WindowScale();
-    v.window =
-        SDL_CreateWindow("Vrandolk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                         kScreenWidthPx * scale, kScreenHeightPx * scale, SDL_WINDOW_RESIZABLE);
+    const Uint32 full_screen = start_full_screen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
+    v.window = SDL_CreateWindow("Vrandolk", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                kScreenWidthPx * scale, kScreenHeightPx * scale,
+                                SDL_WINDOW_RESIZABLE | full_screen);
     if (v.window == nullptr) return false;
     SDL_SetWindowMinimumSize(v.window, kScreenWidthPx, kScreenHeightPx);
     ReadRefreshRate();
@@ -209,6 +212,14 @@ void PresentIfDue(Clock::time_point now, Clock::time_point deadline) {
 
 void MarkExposed() { V().exposed = true; }
 
+void ToggleFullScreen() {
+    auto& v = V();
+    if (v.window == nullptr) return;
+    const bool full = (SDL_GetWindowFlags(v.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(v.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    MarkExposed();
+}
+
 void CloseVideo() {
     auto& v = V();
     if (v.image != nullptr) SDL_FreeSurface(v.image);
@@ -219,6 +230,8 @@ void CloseVideo() {
 }
 
 }  // namespace platform::sdl
+
+void StartFullScreen() { platform::sdl::start_full_screen = true; }
 
 int OpenGraphics(std::int16_t, std::int16_t, std::string_view) {
     using namespace platform::sdl;

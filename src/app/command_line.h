@@ -1,0 +1,23 @@
+// The command line: with no arguments the program itself; options choose its folder and full
+// screen, or run the exporter beside it.
+#pragma once
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "export/export_command.h"
+
+struct CommandLine {
+    enum class Action { RunProgram, Export, Exit };
+    Action action = Action::RunProgram;
+    int exit_code = 0;  // of Exit: after the help, the version or a usage error, all printed
+    std::optional<std::string> directory;
+    bool full_screen = false;
+    exporter::ExportOptions export_options;
+};
+
+// Parses the arguments; the help and the version go to `out`, what is wrong with them to `err`
+// (exit code 64, the usage error of sysexits.h).
+CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
+                             std::ostream& err);

@@ -1,0 +1,22 @@
+// `vrandolk export SONG OUTPUT`: the song rendered as the speaker would sound it, loaded and
+// played at once at ideal timing, into an audio or MIDI file. No window, no sound device.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace exporter {
+
+inline constexpr int kDefaultRateHz = 48000;
+
+struct ExportOptions {
+    std::string song;
+    std::string output;
+    std::optional<int> delay_ms;  // instead of the song's own
+    int rate_hz = kDefaultRateHz;
+};
+
+// Does the export; gives the exit code (0, or one of sysexits.h with a message on stderr).
+int RunExport(const ExportOptions& options);
+
+}  // namespace exporter
