@@ -36,11 +36,12 @@ SDL_Keysym Keypad(SDL_Scancode scancode, Uint16 mod = KMOD_NONE) {
 
 // Everything the events put in a 15-key buffer, as the program reads it.
 Codes Feed(const std::vector<Event>& events) {
-    KeyTranslator translator;
+    Typematic typematic;
+    KeyTranslator translator(typematic);
     KeyBuffer keys;
     for (const Event& event : events) {
         if (const auto* keysym = std::get_if<SDL_Keysym>(&event)) {
-            translator.KeyDown(*keysym, keys);
+            translator.KeyDown(*keysym, false, {}, keys);
         } else {
             translator.Text(std::get<std::string>(event), keys);
         }
@@ -255,7 +256,7 @@ TEST(KeyMap, AltKeysGiveOneCodePerPress) {
     EXPECT_EQ(Feed({Key(SDL_SCANCODE_COMMA, SDLK_COMMA, KMOD_LALT), std::string(",")}), Codes{});
 }
 
-TEST(KeyMap, HeldKeysRepeatOneCodeEach) {
+TEST(KeyMap, EachPressGivesOneCode) {
     const SDL_Keysym alt_one = Key(SDL_SCANCODE_1, SDLK_1, KMOD_LALT);
     EXPECT_EQ(
         Feed({alt_one, std::string("1"), alt_one, std::string("1"), alt_one, std::string("1")}),

@@ -11,6 +11,7 @@
 #include "platform/sdl/keymap.h"
 #include "platform/sdl/trace.h"
 #include "platform/speaker.h"
+#include "platform/typematic.h"
 
 namespace platform::sdl {
 namespace {
@@ -24,7 +25,8 @@ constexpr auto kSignalPoll = milliseconds(10);
 
 struct Input {
     KeyBuffer keys;
-    KeyTranslator translator;
+    Typematic typematic;
+    KeyTranslator translator{typematic};
     int empty_polls = 0;
     ShutdownRoutine shutdown = nullptr;
     bool shutting_down = false;
@@ -73,12 +75,22 @@ void ServeUntil(Clock::time_point deadline) {
     }
 }
 
+// The held key's repeat that fell due. Only the program's polls and reads take it, after the
+// events that came: a key-up taken meanwhile stops it, and a repeat taken during a pass's wait
+// would hold the tone for another pass after the key was let go.
+void TakeRepeat() {
+    auto& in = In();
+    in.typematic.Poll(Clock::now(), in.keys);
+}
+
 // An idle program sleeps until the next frame while something waits to be shown; with nothing
-// left to show, only an event can give it work. What came is taken.
+// left to show, only an event or the held key's next repeat can give it work. What came is
+// taken.
 void SleepIdle() {
-    if (SleepForEvent(PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake)) {
-        PumpEvents();
-    }
+    auto until = PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake;
+    if (const auto repeat = In().typematic.NextDue()) until = std::min(until, *repeat);
+    if (SleepForEvent(until)) PumpEvents();
+    TakeRepeat();
 }
 
 }  // namespace
@@ -87,8 +99,11 @@ void HandleEvent(const SDL_Event& event) {
     auto& in = In();
     switch (event.type) {
         case SDL_KEYDOWN:
-            if (trace::On()) trace::KeyArrived(NowNs());
-            in.translator.KeyDown(event.key.keysym, in.keys);
+            if (trace::On() && event.key.repeat == 0) trace::KeyArrived(NowNs());
+            in.translator.KeyDown(event.key.keysym, event.key.repeat != 0, Clock::now(), in.keys);
+            break;
+        case SDL_KEYUP:
+            in.translator.KeyUp(event.key.keysym, in.keys);
             break;
         case SDL_TEXTINPUT:
             in.translator.Text(event.text.text, in.keys);
@@ -103,6 +118,9 @@ void HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     MarkExposed();
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    in.translator.FocusLost();
                     break;
                 default:
                     break;
@@ -133,6 +151,7 @@ using namespace platform::sdl;
 bool KeyWaiting() {
     auto& in = In();
     PumpEvents();
+    TakeRepeat();
     if (in.keys.Waiting()) {
         in.empty_polls = 0;
         return true;
@@ -152,7 +171,10 @@ bool KeyWaiting() {
 std::uint8_t ReadKeyCode() {
     auto& in = In();
     // The second code of an extended key, or a key the poll before took: no need to look.
-    if (!in.keys.Waiting()) PumpEvents();
+    if (!in.keys.Waiting()) {
+        PumpEvents();
+        TakeRepeat();
+    }
     while (!in.keys.Waiting()) {
         PresentIfDue(Clock::now());
         if (in.keys.Waiting()) break;  // it came with the update's answer

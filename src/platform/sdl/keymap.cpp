@@ -216,26 +216,60 @@ KeyDecision DecideKeyDown(const SDL_Keysym& keysym) {
     return kByText;
 }
 
-void KeyTranslator::KeyDown(const SDL_Keysym& keysym, KeyBuffer& keys) {
+void KeyTranslator::KeyDown(const SDL_Keysym& keysym, bool repeat, Typematic::Time now,
+                            KeyBuffer& keys) {
     Flush(keys);
+    // The typematic makes the repeats; the display's, and the text they bring, give nothing.
+    if (repeat) {
+        eat_text_ = true;
+        return;
+    }
     const KeyDecision decision = DecideKeyDown(keysym);
     if (decision.key) keys.Push(*decision.key);
     // A press's text comes right after its key-down, so each key-down decides afresh.
     eat_text_ = decision.eats_text;
     without_text_ = decision.without_text;
+    if (IsModifier(keysym.sym)) return;
+    pending_ = PendingPress{keysym.scancode, now};
+    if (decision.eats_text) Pressed(decision.key);
+}
+
+void KeyTranslator::KeyUp(const SDL_Keysym& keysym, KeyBuffer& keys) {
+    Flush(keys);  // a press and its release in one batch: the press counts first
+    typematic_.Release(keysym.scancode);
+}
+
+void KeyTranslator::FocusLost() {
+    pending_.reset();
+    typematic_.ReleaseAll();
+}
+
+void KeyTranslator::Pressed(std::optional<PcKey> code) {
+    if (!pending_) return;
+    typematic_.Press(code, pending_->key, pending_->at);
+    pending_.reset();
 }
 
 void KeyTranslator::Flush(KeyBuffer& keys) {
     if (without_text_) keys.Push(*without_text_);
+    // No text came for the press: it gave its code without text, or nothing.
+    Pressed(without_text_);
     without_text_.reset();
 }
 
 void KeyTranslator::Text(std::string_view utf8, KeyBuffer& keys) {
     without_text_.reset();
     if (std::exchange(eat_text_, false)) return;
+    std::optional<PcKey> first;
     for (const char32_t ch : DecodeUtf8(utf8)) {
-        if (const auto code = UnicodeToCp437(ch)) keys.Push(PcKey{*code, 0});
+        const auto code = UnicodeToCp437(ch);
+        if (!code) continue;
+        keys.Push(PcKey{*code, 0});
+        if (!first) first = PcKey{*code, 0};
     }
+    // Several characters at once come from an input method, not from one key: the first
+    // stands for the press.
+    Pressed(first);
 }
 
 }  // namespace platform::sdl

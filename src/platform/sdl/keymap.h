@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/key_buffer.h"
+#include "platform/typematic.h"
 
 namespace platform::sdl {
 
@@ -25,18 +26,35 @@ struct KeyDecision {
 // user's layout, Shift and Caps Lock apply.
 KeyDecision DecideKeyDown(const SDL_Keysym& keysym);
 
-// Feeds SDL's key-downs and text inputs, in the order they came, into the key buffer: one
+// Feeds SDL's key events and text inputs, in the order they came, into the key buffer: one
 // physical press gives one code, and the buffer drops what it cannot hold. SDL queues a
-// press's text right behind its key-down, so Flush after taking every event queued.
+// press's text right behind its key-down, so Flush after taking every event queued. The
+// typematic learns of every press with the code it gave and of every release; the display's
+// own repeats are ignored, so that a held key repeats at the PC's pace on any desktop.
 class KeyTranslator {
 public:
-    void KeyDown(const SDL_Keysym& keysym, KeyBuffer& keys);
+    explicit KeyTranslator(Typematic& typematic) : typematic_(typematic) {}
+
+    // `repeat`: the display repeats a held key (SDL's event.key.repeat).
+    void KeyDown(const SDL_Keysym& keysym, bool repeat, Typematic::Time now, KeyBuffer& keys);
+    void KeyUp(const SDL_Keysym& keysym, KeyBuffer& keys);
     void Text(std::string_view utf8, KeyBuffer& keys);
     void Flush(KeyBuffer& keys);
+    // The window lost the keyboard: its key-ups go elsewhere.
+    void FocusLost();
 
 private:
+    // A press that types through text input: what it gave is known when its text comes.
+    struct PendingPress {
+        Typematic::KeyId key;
+        Typematic::Time at;
+    };
+    void Pressed(std::optional<PcKey> code);
+
+    Typematic& typematic_;
     bool eat_text_ = false;
     std::optional<PcKey> without_text_;
+    std::optional<PendingPress> pending_;
 };
 
 }  // namespace platform::sdl
