@@ -135,8 +135,8 @@ bool Write(Format format, const SongSteps& steps, const ExportOptions& options, 
         int rests = 0;
         const std::string midi = MidiFileOf(steps, rests);
         if (rests > 0) {
-            Say(std::to_string(rests) + " tones outside the MIDI notes are rests in " +
-                options.output);
+            Say(std::to_string(rests) + (rests == 1 ? " tone" : " tones") +
+                " outside the MIDI notes became rests in " + options.output);
         }
         if (WriteAll(descriptor, midi)) return true;
         message = Reason(errno);

@@ -29,7 +29,7 @@ PALETTE = {
 }
 COLOUR_NAMES = {rgb: name for name, rgb in PALETTE.items()}
 
-TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick"}
+TOOLS = {"Xvfb": "xvfb", "xdotool": "xdotool", "import": "imagemagick", "openbox": "openbox"}
 
 # The binaries under test; run_e2e.py sets them from its command line.
 BINARY = os.environ.get("VRANDOLK_BINARY", "")
@@ -230,8 +230,9 @@ class Window:
 class Program:
     """One run of vrandolk in a fresh temporary directory, its console and sound captured."""
 
-    def __init__(self, display=None, binary=None, env=None, workdir=None):
-        """In `workdir` when given (the caller keeps it), else in a directory of its own."""
+    def __init__(self, display=None, binary=None, env=None, workdir=None, args=()):
+        """In `workdir` when given (the caller keeps it), else in a directory of its own; with
+        `args` on its command line."""
         binary = binary or BINARY
         if not binary or not os.access(binary, os.X_OK):
             raise HarnessError(f"no vrandolk binary at {binary!r}")
@@ -249,7 +250,7 @@ class Program:
         environment.update(env or {})
         self._stdout = open(os.path.join(self.run_dir, "stdout.txt"), "wb")
         self._stderr = open(os.path.join(self.run_dir, "stderr.txt"), "wb")
-        self.process = subprocess.Popen([os.path.abspath(binary)], cwd=self.workdir,
+        self.process = subprocess.Popen([os.path.abspath(binary), *args], cwd=self.workdir,
                                         env=environment, stdin=subprocess.DEVNULL,
                                         stdout=self._stdout, stderr=self._stderr)
         self.window = None
@@ -367,9 +368,9 @@ class WindowTestCase(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
 
-    def start(self, with_display=True, env=None, binary=None, workdir=None):
+    def start(self, with_display=True, env=None, binary=None, workdir=None, args=()):
         program = Program(self.display if with_display else None, binary=binary, env=env,
-                          workdir=workdir)
+                          workdir=workdir, args=args)
         self.addCleanup(program.close)
         self.addCleanup(self.display.reset_locks)
         return program

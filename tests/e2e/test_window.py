@@ -2,6 +2,9 @@
 image kept sharp and centred. The key echo's mark, a light grey square (0, 0)-(15, 15), shows
 where the image lies."""
 
+import os
+import subprocess
+
 import harness
 
 
@@ -44,3 +47,46 @@ class ResizeTest(harness.WindowTestCase):
         self.assertEqual(window.colour(shot, 16, 15), "Black")
         program.key("Escape")
         self.assertEqual(program.wait(), 0)
+
+
+class FullScreenTest(harness.WindowTestCase):
+    """--fullscreen fills the display; Alt+Enter goes back to the window and again, and the
+    program never sees it: no recording starts. Full screen is the window manager's to give,
+    so a small one runs on this display."""
+
+    STOP_INDICATOR = (412, 70)
+    RECORD_INDICATOR = (412, 57)
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        env = dict(os.environ, DISPLAY=cls.display.name)
+        cls.window_manager = subprocess.Popen(["openbox", "--sm-disable"], env=env,
+                                              stdout=subprocess.DEVNULL,
+                                              stderr=subprocess.DEVNULL)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.window_manager.terminate()
+        cls.window_manager.wait(timeout=10)
+        super().tearDownClass()
+
+    def test_fullscreen_and_alt_enter(self):
+        program = self.start(args=["--fullscreen"])
+        program.wait_for_colour(*self.STOP_INDICATOR, "LightGreen")
+        self.assertEqual((program.window.width, program.window.height), self.SCREEN)
+        self.assertEqual(program.window.scale, 1)
+        program.key("alt+Return")
+        harness.wait_for(lambda: program.find_window().width < self.SCREEN[0], 10, "the window")
+        program.key("alt+Return")
+        harness.wait_for(lambda: program.find_window().width == self.SCREEN[0], 10,
+                         "full screen again")
+        shot = program.wait_for_colour(*self.STOP_INDICATOR, "LightGreen")
+        x, y = self.RECORD_INDICATOR
+        ring = {program.window.colour(shot, x + dx, y + dy)
+                for dx in range(-4, 4) for dy in range(-4, 4)}
+        self.assertNotIn("LightGreen", ring, "the record indicator stays dim")
+        program.key("Escape")
+        self.assertEqual(program.wait(), 0)
+        self.assertFalse(os.path.exists(os.path.join(program.workdir, "vrandolk.tmp")),
+                         "Enter never came: nothing was recorded")

@@ -335,3 +335,27 @@ TEST(KeyMap, AFullBufferDropsTheSixteenthKey) {
 
 }  // namespace
 }  // namespace platform::sdl
+
+namespace platform::sdl {
+namespace {
+
+TEST(KeyMap, AltEnterSwitchesFullScreenAndNothingElseDoes) {
+    struct Row {
+        const char* name;
+        SDL_Keysym keysym;
+        bool switches;
+    };
+    const Row rows[] = {
+        {"Alt+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT), true},
+        {"AltGr+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT), true},
+        {"Alt+keypad Enter", Keypad(SDL_SCANCODE_KP_ENTER, KMOD_LALT | KMOD_NUM), true},
+        {"Ctrl+Alt+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT | KMOD_LCTRL), true},
+        {"Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN), false},
+        {"Ctrl+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL), false},
+        {"Alt+1", Key(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), false},
+    };
+    for (const Row& row : rows) EXPECT_EQ(SwitchesFullScreen(row.keysym), row.switches) << row.name;
+}
+
+}  // namespace
+}  // namespace platform::sdl

@@ -99,6 +99,10 @@ void HandleEvent(const SDL_Event& event) {
     auto& in = In();
     switch (event.type) {
         case SDL_KEYDOWN:
+            if (SwitchesFullScreen(event.key.keysym)) {
+                if (event.key.repeat == 0) ToggleFullScreen();
+                break;
+            }
             if (trace::On() && event.key.repeat == 0) trace::KeyArrived(NowNs());
             in.translator.KeyDown(event.key.keysym, event.key.repeat != 0, Clock::now(), in.keys);
             break;

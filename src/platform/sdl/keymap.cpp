@@ -202,6 +202,11 @@ KeyDecision CtrlKey(const SDL_Keysym& keysym) {
 
 }  // namespace
 
+bool SwitchesFullScreen(const SDL_Keysym& keysym) {
+    const bool enter = keysym.sym == SDLK_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    return enter && Strongest(keysym.mod) == Held::Alt;
+}
+
 KeyDecision DecideKeyDown(const SDL_Keysym& keysym) {
     if (IsModifier(keysym.sym)) return kByText;  // alone it gives nothing, and sends no text
     const Held held = Strongest(keysym.mod);

@@ -26,6 +26,10 @@ struct KeyDecision {
 // user's layout, Shift and Caps Lock apply.
 KeyDecision DecideKeyDown(const SDL_Keysym& keysym);
 
+// Alt+Enter switches between the window and full screen, as in emulators; the program never
+// sees it.
+bool SwitchesFullScreen(const SDL_Keysym& keysym);
+
 // Feeds SDL's key events and text inputs, in the order they came, into the key buffer: one
 // physical press gives one code, and the buffer drops what it cannot hold. SDL queues a
 // press's text right behind its key-down, so Flush after taking every event queued. The

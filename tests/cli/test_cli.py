@@ -1,0 +1,135 @@
+"""The command line of the real binary, without a display: help, version, the working folder,
+usage errors, and the export as a user runs it (its progress on a terminal, an interrupt)."""
+
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+BINARY = ""  # set by main() from the command line
+WORKED_EXAMPLE = (b"Skupina A\r\nJarni\r\n1999\r\n-\r\nPisen\r\n-\r\n150\r\n"
+                  b"200\r\n400\r\n0\r\n1000\r\n")
+
+
+def song(tones, delay_ms):
+    lines = ["-"] * 6 + [str(delay_ms)] + [str(t) for t in tones]
+    return "".join(line + "\r\n" for line in lines).encode()
+
+
+class CommandLineTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="vrandolk-cli-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def run_binary(self, *args, cwd=None):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        return subprocess.run([BINARY, *args], cwd=cwd or self.dir, env=env,
+                              capture_output=True, timeout=60)
+
+    def write(self, name, data):
+        path = os.path.join(self.dir, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_help_and_version(self):
+        for flag in ("--help", "-h"):
+            result = self.run_binary(flag)
+            self.assertEqual(result.returncode, 0)
+            self.assertEqual(result.stderr, b"")
+            text = result.stdout.decode()
+            self.assertTrue(text.startswith("Usage: vrandolk"), text)
+            for word in ("--version", "-C, --directory DIR", "--fullscreen", "export SONG OUTPUT",
+                         "--delay MS", "--rate HZ"):
+                self.assertIn(word, text)
+        result = self.run_binary("--version")
+        self.assertEqual((result.returncode, result.stdout, result.stderr),
+                         (0, b"vrandolk 1.0.0\n", b""))
+
+    def test_usage_errors(self):
+        for args in (["--bogus"], ["-C"], ["extra"], ["export", "a.raw"],
+                     ["export", "a.raw", "b.wav", "c"], ["export", "a.raw", "b.wav", "--delay", "x"],
+                     ["export", "a.raw", "b.wav", "--delay", "65536"],
+                     ["export", "a.raw", "b.wav", "--rate", "7999"]):
+            with self.subTest(args=args):
+                result = self.run_binary(*args)
+                self.assertEqual(result.returncode, 64)
+                self.assertEqual(result.stdout, b"")
+                lines = result.stderr.decode().splitlines()
+                self.assertTrue(lines[0].startswith("vrandolk: "), lines)
+                self.assertEqual(lines[-1], "Try 'vrandolk --help'.")
+
+    def test_a_working_folder(self):
+        folder = os.path.join(self.dir, "songs")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "jarni.raw"), "wb") as f:
+            f.write(WORKED_EXAMPLE)
+        for args in (["-C", folder, "export", "jarni.raw", "jarni.wav"],
+                     ["export", "jarni.raw", "jarni.mid", "--directory", "songs"]):
+            with self.subTest(args=args):
+                result = self.run_binary(*args)
+                self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(sorted(os.listdir(folder)), ["jarni.mid", "jarni.raw", "jarni.wav"])
+        self.write("a-file", b"")
+        for bad in ("missing", "a-file"):
+            with self.subTest(bad=bad):
+                result = self.run_binary("-C", bad)
+                self.assertEqual(result.returncode, 64)
+                self.assertIn(f"vrandolk: cannot work in {bad}: ", result.stderr.decode())
+
+    def test_export_shows_progress_on_a_terminal_only(self):
+        self.write("long.raw", song([1000, 2000] * 200, 200))  # 80 s of sound
+        result = self.run_binary("export", "long.raw", "plain.flac")
+        self.assertEqual((result.returncode, result.stderr), (0, b""))
+        pid, terminal = pty.fork()
+        if pid == 0:
+            os.chdir(self.dir)
+            os.execv(BINARY, [BINARY, "export", "long.raw", "shown.flac"])
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(terminal, 1024)
+            except OSError:
+                break
+            if not chunk:
+                break
+            seen += chunk
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), 0, seen)
+        self.assertIn(b"\rvrandolk: exporting shown.flac:", seen)
+        self.assertTrue(seen.endswith(b"\r\x1b[K"), seen[-40:])
+
+    def test_an_interrupted_export_leaves_nothing(self):
+        # Ten hours of sound: far longer than the test waits.
+        self.write("endless.raw", song([440, 880] * 278, 65535))
+        self.write("out.wav", b"an earlier export")
+        process = subprocess.Popen([BINARY, "export", "endless.raw", "out.wav"], cwd=self.dir,
+                                   stderr=subprocess.PIPE)
+        deadline = time.monotonic() + 20
+        while not any(name.startswith(".out.wav.") for name in os.listdir(self.dir)):
+            self.assertLess(time.monotonic(), deadline, "the export never began")
+            time.sleep(0.02)
+        process.send_signal(signal.SIGINT)
+        _, stderr = process.communicate(timeout=20)
+        self.assertEqual(process.returncode, -signal.SIGINT)
+        self.assertIn(b"export interrupted", stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["endless.raw", "out.wav"])
+        with open(os.path.join(self.dir, "out.wav"), "rb") as f:
+            self.assertEqual(f.read(), b"an earlier export")
+
+
+def main():
+    global BINARY
+    sys.dont_write_bytecode = True
+    BINARY = os.path.abspath(sys.argv.pop(1))
+    unittest.main(verbosity=2)
+
+
+if __name__ == "__main__":
+    main()

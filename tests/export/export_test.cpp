@@ -1,0 +1,250 @@
+// The exporter: what it renders, measured from the samples, and where it must agree with the
+// program's own playback; its files, and its failures.
+#include <sndfile.h>
+#include <sys/stat.h>
+#include <sysexits.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/export_command.h"
+#include "export/render.h"
+#include "platform/hardware.h"
+#include "platform/synth.h"
+#include "support/file_faults.h"
+#include "support/scenario.h"
+#include "support/song_files.h"
+
+namespace test {
+namespace {
+
+using Samples = std::vector<std::int16_t>;
+constexpr int kRateHz = 48000;
+const int kLead = platform::ToneSynth::LookaheadSamples();
+const std::string kWorkedExample =
+    SongFile({"Skupina A", "Jarni", "1999", "-", "Pisen", "-"}, 150, {200, 400, 0, 1000});
+
+double ToneHz(int hz) {
+    return static_cast<double>(platform::kTimerClockHz) / (platform::kTimerClockHz / hz);
+}
+
+Samples ReadAudio(const std::filesystem::path& path, int* rate = nullptr) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    EXPECT_NE(file, nullptr) << path << ": " << sf_strerror(nullptr);
+    if (file == nullptr) return {};
+    EXPECT_EQ(info.channels, 1);
+    if (rate != nullptr) *rate = info.samplerate;
+    Samples samples(static_cast<std::size_t>(info.frames));
+    EXPECT_EQ(sf_read_short(file, samples.data(), info.frames), info.frames);
+    sf_close(file);
+    return samples;
+}
+
+// Where the wave crosses `level` either way, interpolated between samples.
+std::vector<double> Crossings(const Samples& x, std::size_t from, std::size_t to, double level) {
+    std::vector<double> at;
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < std::min(to, x.size()); ++i) {
+        const double a = x[i - 1] - level;
+        const double b = x[i] - level;
+        if ((a < 0.0) != (b < 0.0)) at.push_back(static_cast<double>(i - 1) + a / (a - b));
+    }
+    return at;
+}
+
+// The pitch inside [from, to), from its zero crossings; 0 for silence.
+double PitchBetween(const Samples& x, std::size_t from, std::size_t to, int rate_hz) {
+    const auto at = Crossings(x, from, to, 0.0);
+    if (at.size() < 3) return 0.0;
+    return rate_hz * static_cast<double>(at.size() - 1) / (2.0 * (at.back() - at.front()));
+}
+
+// Where the sound begins and ends: the first and last crossing of half its level.
+std::pair<double, double> SoundingSpan(const Samples& x) {
+    std::vector<double> edges;
+    for (const double level : {4096.0, -4096.0}) {
+        const auto at = Crossings(x, 0, x.size(), level);
+        edges.insert(edges.end(), at.begin(), at.end());
+    }
+    if (edges.empty()) return {0, 0};
+    return {*std::min_element(edges.begin(), edges.end()),
+            *std::max_element(edges.begin(), edges.end())};
+}
+
+class ExportTest : public ScenarioTest {
+protected:
+    int Export(const std::string& song_bytes, const std::string& output,
+               std::optional<int> delay_ms = {}, int rate_hz = kRateHz) {
+        WriteFile("song.raw", song_bytes);
+        return exporter::RunExport({"song.raw", output, delay_ms, rate_hz});
+    }
+};
+
+TEST_F(ExportTest, EachStepLastsTheDelayAtTheSpeakersPitch) {
+    struct Case {
+        const char* what;
+        std::string song;
+        int delay_ms;
+        std::vector<int> pitches;  // what each step sounds; 0 is silence
+    };
+    const Case cases[] = {
+        {"the worked example", kWorkedExample, 150, {200, 400, 400, 1000}},
+        {"a silent start, an 18 Hz step and a prolonged tone",
+         SongOfTones({0, 18, 3000, 10, 1193, 19}, 100),
+         100,
+         {0, 0, 3000, 3000, 1193, 19}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Export(c.song, "out.wav"), 0) << c.what;
+        int rate = 0;
+        const Samples x = ReadAudio(Path("out.wav"), &rate);
+        EXPECT_EQ(rate, kRateHz);
+        const std::size_t step = static_cast<std::size_t>(c.delay_ms) * kRateHz / 1000;
+        ASSERT_EQ(x.size(), kLead + c.pitches.size() * step + kLead) << c.what;
+        for (std::size_t i = 0; i < c.pitches.size(); ++i) {
+            // Away from the step's edges, where the band-limited change still rings.
+            const std::size_t from = kLead + i * step + 2 * kLead;
+            const double measured = PitchBetween(x, from, from + step - 4 * kLead, kRateHz);
+            const double wanted = c.pitches[i] == 0 ? 0.0 : ToneHz(c.pitches[i]);
+            EXPECT_NEAR(measured, wanted, wanted * 0.005 + 0.001) << c.what << ", step " << i;
+        }
+        // The sound starts and stops on its steps' edges, to the sample.
+        const auto first =
+            std::find_if(c.pitches.begin(), c.pitches.end(), [](int p) { return p != 0; });
+        const auto [on, off] = SoundingSpan(x);
+        EXPECT_NEAR(on, kLead + (first - c.pitches.begin()) * step, 1.0) << c.what;
+        EXPECT_NEAR(off, kLead + c.pitches.size() * step, 1.0) << c.what;
+        EXPECT_EQ(x.back(), 0) << c.what << ": it ends in silence";
+    }
+}
+
+TEST_F(ExportTest, StepsStayExactAtAnyRateAndDelay) {
+    // 7 ms at 44.1 kHz is 308.7 samples: the steps are rounded where they begin, never summed.
+    ASSERT_EQ(Export(SongOfTones(std::vector<int>(100, 2000)), "out.wav", 7, 44100), 0);
+    const Samples x = ReadAudio(Path("out.wav"));
+    EXPECT_EQ(static_cast<std::int64_t>(x.size()), kLead + 30870 + kLead);
+    EXPECT_EQ(exporter::StepStartSample(3, 7, 44100), kLead + 926);  // 926.1
+}
+
+// The program's playback on the headless backend, rendered by the same synthesizer from the
+// moments the program started and stopped its tones.
+Samples PlaybackRendering(const std::vector<headless::SpeakerEvent>& log, std::uint64_t start_ms) {
+    platform::ToneSynth synth(kRateHz);
+    Samples out;
+    const auto render_until = [&](std::int64_t sample) {
+        while (synth.RenderedSamples() < sample) {
+            std::int16_t value;
+            synth.Render(&value, 1);
+            out.push_back(value);
+        }
+    };
+    std::int64_t last = 0;
+    for (const auto& event : log) {
+        last = kLead + static_cast<std::int64_t>(event.at_ms - start_ms) * kRateHz / 1000;
+        render_until(last - kLead);
+        if (event.kind == headless::SpeakerEvent::Kind::Start) {
+            synth.Start(last, event.hz);
+        } else {
+            synth.Stop(last);
+        }
+    }
+    render_until(last + kLead);
+    return out;
+}
+
+TEST_F(ExportTest, TheExportSoundsAsTheProgramsPlaybackDoes) {
+    const std::string songs[] = {kWorkedExample, SongOfTones({440, 10, 880, 880, 0, 19, 65535}, 33),
+                                 SongOfTones({1000, 2000}, 0)};
+    for (const std::string& song : songs) {
+        Fresh();
+        WriteFile("output.raw", song);
+        Run({Extended(61), Code(' ')});  // F3, then Space
+        const auto& log = headless::SpeakerLog();
+        ASSERT_FALSE(log.empty());
+        const Samples played = PlaybackRendering(log, log.front().at_ms);
+        ASSERT_EQ(Export(song, "out.wav"), 0);
+        EXPECT_EQ(ReadAudio(Path("out.wav")), played);
+    }
+}
+
+TEST_F(ExportTest, TheOtherFormatsHoldTheSameSound) {
+    ASSERT_EQ(Export(kWorkedExample, "out.wav"), 0);
+    const Samples wav = ReadAudio(Path("out.wav"));
+    ASSERT_EQ(Export(kWorkedExample, "OUT.FLAC"), 0);
+    EXPECT_EQ(ReadAudio(Path("OUT.FLAC")), wav) << "lossless";
+    for (const char* lossy : {"out.ogg", "out.mp3"}) {
+        ASSERT_EQ(Export(kWorkedExample, lossy), 0) << lossy;
+        const Samples x = ReadAudio(Path(lossy));
+        ASSERT_GE(x.size(), wav.size()) << lossy;  // an encoder may pad
+        EXPECT_GT(x.size(), wav.size() / 2) << lossy;
+    }
+}
+
+TEST_F(ExportTest, DelayAndRateFromTheCommandLine) {
+    ASSERT_EQ(Export(kWorkedExample, "out.wav", 20, 8000), 0);
+    int rate = 0;
+    EXPECT_EQ(ReadAudio(Path("out.wav"), &rate).size(),
+              static_cast<std::size_t>(2 * kLead + 4 * 160));
+    EXPECT_EQ(rate, 8000);
+}
+
+TEST_F(ExportTest, FailuresLeaveNoPartialFile) {
+    struct Case {
+        const char* what;
+        void (*prepare)();
+        const char* output;
+        int exit_code;
+    };
+    const Case cases[] = {
+        {"an unknown format", [] {}, "out.txt", EX_USAGE},
+        {"no song", [] { std::filesystem::remove("song.raw"); }, "out.wav", EX_NOINPUT},
+        {"a song that is a directory",
+         [] {
+             std::filesystem::remove("song.raw");
+             std::filesystem::create_directory("song.raw");
+         },
+         "out.wav", EX_NOINPUT},
+        {"a directory in the output's place", [] { std::filesystem::create_directory("out.wav"); },
+         "out.wav", EX_CANTCREAT},
+        {"a folder that does not exist", [] {}, "missing/out.wav", EX_CANTCREAT},
+        {"a full disk", [] { ASSERT_EQ(::symlink("/dev/full", "out.wav"), 0); }, "out.wav",
+         EX_IOERR},
+        {"a full disk for MIDI", [] { ASSERT_EQ(::symlink("/dev/full", "out.mid"), 0); }, "out.mid",
+         EX_IOERR},
+    };
+    for (const Case& c : cases) {
+        Fresh();
+        WriteFile("song.raw", kWorkedExample);
+        c.prepare();
+        const auto before = FileNames();
+        EXPECT_EQ(exporter::RunExport({"song.raw", c.output, {}, kRateHz}), c.exit_code) << c.what;
+        EXPECT_EQ(FileNames(), before) << c.what << ": nothing is left behind";
+    }
+}
+
+TEST_F(ExportTest, AnEarlierOutputIsReplacedOnlyByACompleteExport) {
+    WriteFile("out.wav", "an earlier export");
+    ASSERT_EQ(Export(kWorkedExample, "out.wav"), 0);
+    EXPECT_NE(ReadFile("out.wav"), "an earlier export");
+    Fresh();
+    WriteFile("out.wav", "an earlier export");
+    ASSERT_EQ(::chmod(Path("out.wav").c_str(), 0640), 0);
+    ASSERT_EQ(Export(kWorkedExample, "out.wav"), 0);
+    struct stat info {};
+    ASSERT_EQ(::stat(Path("out.wav").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "as a save keeps a song's";
+}
+
+TEST_F(ExportTest, ASongThatFailsPartWayIsUnreadable) {
+    WriteFile("song.raw", kWorkedExample);
+    FailFileCalls("read", "song.raw", EIO);
+    EXPECT_EXIT(exporter::RunExport({"song.raw", "out.wav", {}, kRateHz}),
+                ::testing::ExitedWithCode(EX_NOINPUT), "cannot read song.raw: Input/output error");
+    EXPECT_EQ(FileNames(), std::vector<std::string>{"song.raw"});
+}
+
+}  // namespace
+}  // namespace test
