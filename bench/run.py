@@ -9,6 +9,7 @@ import platform
 import sys
 import time
 
+import export
 import idle
 import latency
 import memory
@@ -31,6 +32,7 @@ BENCHMARKS = {
     "passes": passes.measure,
     "startup": startup.measure,
     "memory": memory.measure,
+    "export": export.measure,
 }
 
 

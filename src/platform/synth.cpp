@@ -169,6 +169,19 @@ void ToneSynth::Apply(const Event& event) {
     half_period_ticks_ = half_period_ticks;
 }
 
+namespace {
+
+// into[j - from] += height x (the step interpolated between two phases) at tap j.
+void AddTaps(float* __restrict into, const float* __restrict before,
+             const float* __restrict after, std::size_t from, std::size_t to, float height,
+             float weight) {
+    for (std::size_t j = from; j < to; ++j) {
+        into[j - from] += height * (before[j] + weight * (after[j] - before[j]));
+    }
+}
+
+}  // namespace
+
 void ToneSynth::AddStep(std::int64_t at_ticks, float height) {
     constexpr int kTaps = 2 * kStepHalfSamples;
     constexpr std::size_t kMask = kRingSamples - 1;
@@ -179,11 +192,11 @@ void ToneSynth::AddStep(std::int64_t at_ticks, float height) {
     const float weight = static_cast<float>(phase - row);
     const float* before = step_table_ + row * kTaps;
     const float* after = before + kTaps;
-    const auto first = static_cast<std::size_t>(sample - kStepHalfSamples + 1);
-    for (int j = 0; j < kTaps; ++j) {
-        const float correction = before[j] + weight * (after[j] - before[j]);
-        correction_[(first + j) & kMask] += height * correction;
-    }
+    const auto first = static_cast<std::size_t>(sample - kStepHalfSamples + 1) & kMask;
+    // The taps in at most two runs that do not wrap the ring, so that each loop vectorises.
+    const std::size_t unwrapped = std::min<std::size_t>(kTaps, kRingSamples - first);
+    AddTaps(correction_.data() + first, before, after, 0, unwrapped, height, weight);
+    AddTaps(correction_.data(), before, after, unwrapped, kTaps, height, weight);
     level_change_[static_cast<std::size_t>(sample + 1) & kMask] += height;
 }
 

@@ -1,0 +1,53 @@
+"""Export speed: the real program's `vrandolk export` of a 556-tone song at 100 ms (55.6 s of
+sound) to WAV, timed from the launch to the exit, against the length of the sound; and its peak
+memory, which must not grow with the length (the samples stream to the file)."""
+
+import os
+import resource
+import statistics
+import subprocess
+import time
+
+from session import Row
+
+TONES = 556
+DELAY_MS = 100
+RUNS = 7
+TARGET_FACTOR = 1000
+
+
+def write_song(path, delay_ms):
+    lines = ["-"] * 6 + [str(delay_ms)] + [str(100 * (1 + i % 50)) for i in range(TONES)]
+    with open(path, "wb") as f:
+        f.write("".join(line + "\r\n" for line in lines).encode())
+
+
+def one_export(binary, directory, song, output):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    started = time.monotonic()
+    subprocess.run([binary, "export", song, output], cwd=directory, check=True)
+    took = time.monotonic() - started
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return took, cpu, after.ru_maxrss
+
+
+def measure(session):
+    directory = session.workdir("export")
+    binary = session.binary("vrandolk")
+    write_song(os.path.join(directory, "song.raw"), DELAY_MS)
+    runs = [one_export(binary, directory, "song.raw", "song.wav") for _ in range(RUNS)]
+    wall = statistics.median(r[0] for r in runs)
+    cpu = statistics.median(r[1] for r in runs)
+    sound_s = TONES * DELAY_MS / 1000
+    factor = sound_s / wall
+    # A song a hundred times as long: the same memory.
+    write_song(os.path.join(directory, "long.raw"), DELAY_MS * 100)
+    _, _, peak_kb = one_export(binary, directory, "long.raw", "long.flac")
+    return [
+        Row(f"WAV export of {TONES} tones at {DELAY_MS} ms ({sound_s:.1f} s of sound), launch to exit",
+            f"{factor:.0f} x real time ({wall * 1000:.0f} ms, {cpu * 1000:.0f} ms of CPU; "
+            f"median of {RUNS})", f"≥ {TARGET_FACTOR} x", factor >= TARGET_FACTOR),
+        Row("peak memory of an export of 93 minutes of sound to FLAC", f"{peak_kb / 1024:.1f} MB",
+            "report", None),
+    ]
