@@ -3,7 +3,6 @@ sound) to WAV, timed from the launch to the exit, against the length of the soun
 memory, which must not grow with the length (the samples stream to the file)."""
 
 import os
-import resource
 import statistics
 import subprocess
 import time
@@ -23,13 +22,15 @@ def write_song(path, delay_ms):
 
 
 def one_export(binary, directory, song, output):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    """Wall time, CPU time and peak resident memory (KB) of one export."""
     started = time.monotonic()
-    subprocess.run([binary, "export", song, output], cwd=directory, check=True)
+    process = subprocess.Popen([binary, "export", song, output], cwd=directory)
+    _, status, usage = os.wait4(process.pid, 0)
     took = time.monotonic() - started
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-    return took, cpu, after.ru_maxrss
+    process.returncode = os.waitstatus_to_exitcode(status)
+    if process.returncode != 0:
+        raise RuntimeError(f"the export ended with {process.returncode}")
+    return took, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
 
 
 def measure(session):
