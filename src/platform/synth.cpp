@@ -207,8 +207,11 @@ std::int16_t ToneSynth::NextSample() {
     level_change_[slot] = 0.0f;
     correction_[slot] = 0.0f;
     ++rendered_samples_;
-    const long rounded = std::lrint(value);
-    return static_cast<std::int16_t>(std::clamp<long>(rounded, -32768, 32767));
+    // To the nearest, a tie to even, as lrint rounds, without its call: adding and taking away
+    // 1.5 x 2^23 leaves no bits below the point, and |value| stays far under 2^22.
+    constexpr float kRoundingBias = 12582912.0f;
+    const float rounded = (value + kRoundingBias) - kRoundingBias;
+    return static_cast<std::int16_t>(std::clamp(rounded, -32768.0f, 32767.0f));
 }
 
 std::int64_t ToneSynth::RenderedSamples() const { return rendered_samples_; }
