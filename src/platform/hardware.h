@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 
 namespace platform {
@@ -17,6 +18,9 @@ inline constexpr std::uint16_t kSpeakerSilentMaxHz = 18;
 
 // The BIOS keyboard buffer holds this many keys; a key pressed when it is full is lost.
 inline constexpr int kKeyBufferKeys = 15;
+// A held key repeats, as the keyboard's defaults had it, after this long, this often.
+inline constexpr std::chrono::milliseconds kTypematicDelay{500};
+inline constexpr double kTypematicRateHz = 10.9;
 
 // Glyphs are 8 x 8 pixels.
 inline constexpr int kGlyphSizePx = 8;

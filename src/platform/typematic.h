@@ -8,13 +8,10 @@
 #include <chrono>
 #include <optional>
 
+#include "platform/hardware.h"
 #include "platform/key_buffer.h"
 
 namespace platform {
-
-// The keyboard's defaults on the PC the program was made for.
-inline constexpr std::chrono::milliseconds kTypematicDelay{500};
-inline constexpr double kTypematicRateHz = 10.9;
 
 class Typematic {
 public:
