@@ -83,6 +83,25 @@ class CommandLineTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 64)
                 self.assertIn(f"vrandolk: cannot work in {bad}: ", result.stderr.decode())
 
+    def test_export_errors_say_what_is_wrong(self):
+        self.write("song.raw", WORKED_EXAMPLE)
+        os.mkdir(os.path.join(self.dir, "folder.wav"))
+        os.symlink("/dev/full", os.path.join(self.dir, "full.wav"))
+        cases = [
+            (["song.raw", "song.txt"], 64,
+             "vrandolk: song.txt: unknown format; the formats are wav, flac, ogg, mp3, mid"),
+            (["missing.raw", "out.wav"], 66,
+             "vrandolk: cannot open missing.raw: No such file or directory"),
+            (["song.raw", "folder.wav"], 73, "vrandolk: cannot create folder.wav: Is a directory"),
+            (["song.raw", "full.wav"], 74, "vrandolk: cannot write full.wav: "),
+        ]
+        for args, code, message in cases:
+            with self.subTest(args=args):
+                result = self.run_binary("export", *args)
+                self.assertEqual(result.returncode, code)
+                self.assertTrue(result.stderr.decode().startswith(message), result.stderr)
+        self.assertEqual(sorted(os.listdir(self.dir)), ["folder.wav", "full.wav", "song.raw"])
+
     def test_export_shows_progress_on_a_terminal_only(self):
         self.write("long.raw", song([1000, 2000] * 200, 200))  # 80 s of sound
         result = self.run_binary("export", "long.raw", "plain.flac")
