@@ -50,10 +50,11 @@ Codes Hold(const std::vector<Timed>& events, int until_ms) {
     for (int ms = 0; ms <= until_ms; ++ms) {
         for (; next < events.size() && events[next].ms == ms; ++next) {
             const auto& event = events[next].event;
+            std::string names;
             if (const auto* down = std::get_if<Down>(&event)) {
-                translator.KeyDown(down->keysym, down->repeat, At(ms), keys);
+                translator.KeyDown(PressOf(down->keysym, names), down->repeat, At(ms), keys);
             } else if (const auto* up = std::get_if<Up>(&event)) {
-                translator.KeyUp(up->keysym, keys);
+                translator.KeyUp(PressOf(up->keysym, names), keys);
             } else if (const auto* text = std::get_if<std::string>(&event)) {
                 translator.Text(*text, keys);
             } else {

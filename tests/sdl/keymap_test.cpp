@@ -1,4 +1,5 @@
-// SDL's keyboard events, as a display would send them, against the codes the PC BIOS gave.
+// SDL's keyboard events, as a display would send them, through the shared key map, against
+// the codes the PC BIOS gave.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -41,7 +42,8 @@ Codes Feed(const std::vector<Event>& events) {
     KeyBuffer keys;
     for (const Event& event : events) {
         if (const auto* keysym = std::get_if<SDL_Keysym>(&event)) {
-            translator.KeyDown(*keysym, false, {}, keys);
+            std::string names;
+            translator.KeyDown(PressOf(*keysym, names), false, {}, keys);
         } else {
             translator.Text(std::get<std::string>(event), keys);
         }
@@ -354,7 +356,10 @@ TEST(KeyMap, AltEnterSwitchesFullScreenAndNothingElseDoes) {
         {"Ctrl+Enter", Key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LCTRL), false},
         {"Alt+1", Key(SDL_SCANCODE_1, SDLK_1, KMOD_LALT), false},
     };
-    for (const Row& row : rows) EXPECT_EQ(SwitchesFullScreen(row.keysym), row.switches) << row.name;
+    for (const Row& row : rows) {
+        std::string names;
+        EXPECT_EQ(SwitchesFullScreen(PressOf(row.keysym, names)), row.switches) << row.name;
+    }
 }
 
 }  // namespace

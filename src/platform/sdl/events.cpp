@@ -1,6 +1,7 @@
 // The keyboard service and the timer's waiting: both keep the window served, so keys are
 // queued, the picture is updated and a closed window ends the program wherever it is.
 #include <algorithm>
+#include <string>
 #include <thread>
 
 #include "platform/console.h"
@@ -98,17 +99,22 @@ void SleepIdle() {
 void HandleEvent(const SDL_Event& event) {
     auto& in = In();
     switch (event.type) {
-        case SDL_KEYDOWN:
-            if (SwitchesFullScreen(event.key.keysym)) {
+        case SDL_KEYDOWN: {
+            std::string names;
+            const KeyPress press = PressOf(event.key.keysym, names);
+            if (SwitchesFullScreen(press)) {
                 if (event.key.repeat == 0) ToggleFullScreen();
                 break;
             }
             if (trace::On() && event.key.repeat == 0) trace::KeyArrived(NowNs());
-            in.translator.KeyDown(event.key.keysym, event.key.repeat != 0, Clock::now(), in.keys);
+            in.translator.KeyDown(press, event.key.repeat != 0, Clock::now(), in.keys);
             break;
-        case SDL_KEYUP:
-            in.translator.KeyUp(event.key.keysym, in.keys);
+        }
+        case SDL_KEYUP: {
+            std::string names;
+            in.translator.KeyUp(PressOf(event.key.keysym, names), in.keys);
             break;
+        }
         case SDL_TEXTINPUT:
             in.translator.Text(event.text.text, in.keys);
             break;

@@ -1,0 +1,80 @@
+// The shared key map as a browser feeds it: a key-down's place and meaning, named as the web's
+// KeyboardEvent names them, and its text in its meaning. The window backend's SDL events go
+// through the same map in tests/sdl.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/key_map.h"
+
+namespace platform {
+namespace {
+
+using Codes = std::vector<std::uint8_t>;
+
+struct Down {
+    std::string place;
+    std::string meaning;
+    bool shift = false;
+    bool ctrl = false;
+    bool alt = false;
+};
+
+Codes Feed(const std::vector<Down>& downs) {
+    Typematic typematic;
+    KeyTranslator translator(typematic);
+    KeyBuffer keys;
+    for (const Down& down : downs) {
+        BrowserKeyDown(translator, {down.place, down.meaning, down.shift, down.ctrl, down.alt},
+                       false, {}, keys);
+    }
+    Codes codes;
+    while (keys.Waiting()) codes.push_back(keys.Read());
+    return codes;
+}
+
+TEST(BrowserKeys, EachKeyDownGivesItsCode) {
+    struct Row {
+        const char* name;
+        std::vector<Down> downs;
+        Codes codes;
+    };
+    const Row rows[] = {
+        {"a", {{"KeyA", "a"}}, {'a'}},
+        {"Shift+a", {{"ShiftLeft", "Shift", true}, {"KeyA", "A", true}}, {'A'}},
+        {"e acute", {{"Digit2", "\xC3\xA9"}}, {130}},
+        {"the euro sign, not in the code page", {{"KeyE", "\xE2\x82\xAC"}}, {}},
+        {"a dead key, then its letter", {{"Equal", "Dead"}, {"KeyE", "\xC3\xA9"}}, {130}},
+        {"space", {{"Space", " "}}, {' '}},
+        {"Enter and keypad Enter", {{"Enter", "Enter"}, {"NumpadEnter", "Enter"}}, {13, 13}},
+        {"Esc where the layout puts it", {{"CapsLock", "Escape"}}, {27}},
+        {"F1, Shift+F1", {{"F1", "F1"}, {"F1", "F1", true}}, {0, 59, 0, 84}},
+        {"Up", {{"ArrowUp", "ArrowUp"}}, {0, 72}},
+        {"keypad 8 with Num Lock", {{"Numpad8", "8"}}, {'8'}},
+        {"keypad 8 without", {{"Numpad8", "ArrowUp"}}, {0, 72}},
+        {"keypad 5 without", {{"Numpad5", "Clear"}}, {}},
+        {"keypad plus", {{"NumpadAdd", "+"}}, {'+'}},
+        {"Ctrl+a", {{"KeyA", "a", false, true}}, {1}},
+        {"Ctrl+a on AZERTY", {{"KeyQ", "a", false, true}}, {1}},
+        {"Ctrl+Cyrillic es", {{"KeyC", "\xD1\x81", false, true}}, {3}},
+        {"Alt+a on AZERTY goes by place", {{"KeyQ", "a", false, false, true}}, {0, 16}},
+        {"Alt+1", {{"Digit1", "1", false, false, true}}, {0, 120}},
+        {"Alt+0", {{"Digit0", "0", false, false, true}}, {0, 129}},
+        {"Alt+comma gives nothing", {{"Comma", ",", false, false, true}}, {}},
+        {"modifiers alone",
+         {{"AltRight", "AltGraph"}, {"MetaLeft", "Meta"}, {"NumLock", "NumLock"}},
+         {}},
+    };
+    for (const Row& row : rows) EXPECT_EQ(Feed(row.downs), row.codes) << row.name;
+}
+
+TEST(BrowserKeys, AltEnterIsTheFullScreenSwitch) {
+    EXPECT_TRUE(SwitchesFullScreen({"Enter", "Enter", false, false, true}));
+    EXPECT_TRUE(SwitchesFullScreen({"NumpadEnter", "Enter", false, false, true}));
+    EXPECT_FALSE(SwitchesFullScreen({"Enter", "Enter"}));
+}
+
+}  // namespace
+}  // namespace platform
