@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
+#include <random>
 #include <utility>
 
 namespace {
@@ -55,20 +57,37 @@ bool FollowLinks(std::string& path, const ReplacementCallCheck& check) {
     return false;
 }
 
-// The permission bits of the file to replace, or what a plain create would give a new one.
-// False when the plain create would fail.
-bool ModeOfReplaced(const std::string& path, unsigned& mode, const ReplacementCallCheck& check) {
+// The permission bits of the file to replace, none for a new file. False when a plain create
+// would fail.
+bool ModeOfReplaced(const std::string& path, std::optional<unsigned>& mode,
+                    const ReplacementCallCheck& check) {
+    unsigned bits = 0;
     const int descriptor =
-        Checked(check, "check", [&] { return OpenRegularFile(path.c_str(), O_WRONLY, &mode); });
+        Checked(check, "check", [&] { return OpenRegularFile(path.c_str(), O_WRONLY, &bits); });
     if (descriptor >= 0) {
         ::close(descriptor);
+        mode = bits;
         return true;
     }
-    if (errno != ENOENT) return false;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode = 0666 & ~mask;
-    return true;
+    return errno == ENOENT;
+}
+
+// Creates `pattern`, its last six characters made random, as a file of its own: never one
+// that exists. A new file's mode is what a plain create gives it (the umask applies).
+int CreateUnique(std::string& pattern) {
+    static std::mt19937 random{std::random_device{}()};
+    constexpr std::string_view kCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::uniform_int_distribution<std::size_t> pick(0, kCharacters.size() - 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (std::size_t i = pattern.size() - 6; i < pattern.size(); ++i) {
+            pattern[i] = kCharacters[pick(random)];
+        }
+        const int descriptor =
+            ::open(pattern.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+        if (descriptor >= 0 || errno != EEXIST) return descriptor;
+    }
+    return -1;
 }
 
 int SyncDirectory(const std::string& directory) {
@@ -100,13 +119,12 @@ int OpenRegularFile(const char* path, int flags, unsigned* mode) {
 bool StartReplacement(const std::string& path, Replacement& replacement,
                       const ReplacementCallCheck& check) {
     std::string replaced = path;
-    unsigned mode = 0;
+    std::optional<unsigned> mode;
     if (!FollowLinks(replaced, check) || !ModeOfReplaced(replaced, mode, check)) return false;
     std::string copy = DirectoryOf(replaced) + "/." + BaseOf(replaced) + ".XXXXXX";
-    const int descriptor =
-        Checked(check, "create", [&] { return ::mkostemp(copy.data(), O_CLOEXEC); });
+    const int descriptor = Checked(check, "create", [&] { return CreateUnique(copy); });
     if (descriptor < 0) return false;
-    if (Checked(check, "mode", [&] { return ::fchmod(descriptor, mode); }) != 0) {
+    if (mode && Checked(check, "mode", [&] { return ::fchmod(descriptor, *mode); }) != 0) {
         const int error = errno;
         ::close(descriptor);
         ::unlink(copy.c_str());

@@ -20,7 +20,8 @@ struct Replacement {
 };
 
 // Fails, with errno set, where a plain create of `path` would: the file may not be written, or
-// is no regular file. The copy gets the old file's permission bits, or a new file's.
+// is no regular file. The copy gets the old file's permission bits, or those a plain create
+// would give.
 bool StartReplacement(const std::string& path, Replacement& replacement,
                       const ReplacementCallCheck& check = {});
 

@@ -45,13 +45,20 @@ std::vector<Calls> RecordingCalls(int lines) {
             {"close vrandolk.tmp", 1, Role::Guarded}};
 }
 
-std::vector<Calls> SaveCalls(int lines) {
-    return {{"open vrandolk.tmp", 1, Role::DiskError}, {"link song.raw", 1, Role::DiskError},
-            {"check song.raw", 1, Role::DiskError},    {"create song.raw", 1, Role::DiskError},
-            {"mode song.raw", 1, Role::DiskError},     {"read vrandolk.tmp", 1, Role::Guarded},
-            {"write song.raw", lines, Role::Guarded},  {"read vrandolk.tmp", 1, Role::Guarded},
-            {"close vrandolk.tmp", 1, Role::Guarded},  {"flush song.raw", 1, Role::Guarded},
-            {"close song.raw", 1, Role::Guarded},      {"rename song.raw", 1, Role::DiskError},
+// A save over an earlier song gives the copy its permission bits.
+std::vector<Calls> SaveCalls(int lines, bool over_a_song) {
+    return {{"open vrandolk.tmp", 1, Role::DiskError},
+            {"link song.raw", 1, Role::DiskError},
+            {"check song.raw", 1, Role::DiskError},
+            {"create song.raw", 1, Role::DiskError},
+            {"mode song.raw", over_a_song ? 1 : 0, Role::DiskError},
+            {"read vrandolk.tmp", 1, Role::Guarded},
+            {"write song.raw", lines, Role::Guarded},
+            {"read vrandolk.tmp", 1, Role::Guarded},
+            {"close vrandolk.tmp", 1, Role::Guarded},
+            {"flush song.raw", 1, Role::Guarded},
+            {"close song.raw", 1, Role::Guarded},
+            {"rename song.raw", 1, Role::DiskError},
             {"flush song.raw", 1, Role::Guarded}};
 }
 
@@ -71,8 +78,8 @@ struct Call {
 
 std::vector<Call> SessionCalls() {
     std::vector<Call> calls;
-    for (const auto& part :
-         {RecordingCalls(10), SaveCalls(10), RecordingCalls(9), SaveCalls(9), kLoadPlayAndEnd}) {
+    for (const auto& part : {RecordingCalls(10), SaveCalls(10, false), RecordingCalls(9),
+                             SaveCalls(9, true), kLoadPlayAndEnd}) {
         for (const Calls& c : part) {
             for (int i = 0; i < c.times; ++i) calls.push_back({c.call, c.role});
         }

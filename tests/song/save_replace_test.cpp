@@ -149,8 +149,8 @@ TEST_F(SaveReplaceTest, TheCopyReachesTheDiskBeforeItTakesTheSongsPlace) {
     }
     EXPECT_EQ(save,
               (std::vector<std::string>{"link output.raw", "check output.raw", "create output.raw",
-                                        "mode output.raw", "flush output.raw", "close output.raw",
-                                        "rename output.raw", "flush output.raw"}))
+                                        "flush output.raw", "close output.raw", "rename output.raw",
+                                        "flush output.raw"}))
         << "the copy is flushed, closed and renamed, then the directory is flushed";
 }
 
