@@ -1,0 +1,21 @@
+// The program in a browser tab: its folder is the page's storage, which the page mounts and
+// loads before the program starts.
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "app/main_loop.h"
+#include "core/app_state.h"
+
+// The song file that F2 and F3 would use now, for the page's Download and Share.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vrandolk_song_file_name() {
+    static std::string name;
+    name = std::string(InfoField(1).view()) + ".raw";
+    return name.c_str();
+}
+
+int main() {
+    if (::chdir("/vrandolk") != 0) return 1;
+    RunProgram();
+}

@@ -1,0 +1,36 @@
+// The web backend's side in the page, as page_bridge.h declares it. Everything here only hands
+// over to the page (page/page.js), which the program's module finds as Module.page.
+mergeInto(LibraryManager.library, {
+  vrandolk_open_canvas: function () {
+    return Module.page.openCanvas() ? 0 : -1;
+  },
+  vrandolk_close_canvas: function () {
+    Module.page.closeCanvas();
+  },
+  vrandolk_put_rows: function (rgba, top, rows) {
+    Module.page.putRows(new Uint8ClampedArray(HEAPU8.buffer, rgba, rows * 640 * 4), top, rows);
+  },
+  vrandolk_next_key_event: function (flags, place, placeSize, meaning, meaningSize) {
+    const event = Module.page.keyEvents.shift();
+    if (!event) return 0;
+    HEAP32[flags >> 2] = event.flags;
+    stringToUTF8(event.place, place, placeSize);
+    stringToUTF8(event.meaning, meaning, meaningSize);
+    return event.kind;
+  },
+  vrandolk_sleep__deps: ['$Asyncify'],
+  vrandolk_sleep: function (ms) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.sleep(ms, wakeUp);
+    });
+  },
+  vrandolk_tone: function (atMs, hz) {
+    Module.page.tone(atMs, hz);
+  },
+  vrandolk_console_line: function (text, isError) {
+    Module.page.consoleLine(UTF8ToString(text), isError !== 0);
+  },
+  vrandolk_ended: function (exitCode) {
+    Module.page.ended(exitCode);
+  },
+});

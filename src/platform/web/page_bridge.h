@@ -1,0 +1,30 @@
+// What the web backend asks of its page (library.js): the canvas, the key events, the sound
+// worklet, the timers, the end. Plain C, for emscripten to bind.
+#pragma once
+
+#include <cstdint>
+
+extern "C" {
+
+// 0 when the canvas gives a 2D context; any other value: no graphics.
+int vrandolk_open_canvas();
+void vrandolk_close_canvas();
+// Rows `top` to `top + rows - 1` of the screen, as RGBA pixels, onto the canvas.
+void vrandolk_put_rows(const std::uint8_t* rgba, int top, int rows);
+
+// The next key event the page queued, or 0 when none is left: 1 a key-down, 2 a key-up, 3 the
+// page lost the keyboard. `flags`: 1 Shift, 2 Ctrl, 4 Alt, 8 the display's own repeat. The
+// key's place and meaning are written as NUL-ended UTF-8.
+int vrandolk_next_key_event(int* flags, char* place, int place_size, char* meaning,
+                            int meaning_size);
+
+// Sleeps for `ms` or until the page has a key event for the program, whichever is first.
+void vrandolk_sleep(double ms);
+
+// The speaker: `hz` from `at_ms` on the page's clock (performance.now), 0 for silence.
+void vrandolk_tone(double at_ms, int hz);
+
+void vrandolk_console_line(const char* utf8, int is_error);
+// The program has ended with `exit_code`: the page says so.
+void vrandolk_ended(int exit_code);
+}

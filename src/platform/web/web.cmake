@@ -1,0 +1,40 @@
+# The browser build (emcmake): the program on the web backend as vrandolk.js and .wasm, the
+# synthesizer alone as synth.wasm for the sound worklet, and the page's own files beside them.
+set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(VRANDOLK_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is put together")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VRANDOLK_PAGE_DIR})
+
+add_executable(vrandolk_web ${WEB_DIR}/backend.cpp ${PROJECT_SOURCE_DIR}/src/app/web_main.cpp)
+target_link_libraries(vrandolk_web PRIVATE vrandolk_logic vrandolk_platform)
+set_target_properties(vrandolk_web PROPERTIES OUTPUT_NAME vrandolk SUFFIX .js)
+target_link_options(vrandolk_web PRIVATE
+  -sASYNCIFY
+  # Only the waits yield; the rest of the program need not unwind.
+  "-sASYNCIFY_IMPORTS=['vrandolk_sleep']"
+  -sASYNCIFY_STACK_SIZE=16384
+  -sMODULARIZE -sEXPORT_NAME=Vrandolk
+  -sFORCE_FILESYSTEM -lidbfs.js
+  -sINITIAL_MEMORY=16MB
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_FUNCTIONS=['_main','_vrandolk_song_file_name']"
+  --js-library ${WEB_DIR}/library.js)
+set_property(TARGET vrandolk_web APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/library.js)
+
+add_executable(vrandolk_synth ${WEB_DIR}/synth_module.cpp)
+target_link_libraries(vrandolk_synth PRIVATE vrandolk_platform)
+set_target_properties(vrandolk_synth PROPERTIES OUTPUT_NAME synth SUFFIX .wasm)
+target_link_options(vrandolk_synth PRIVATE -sSTANDALONE_WASM --no-entry -sINITIAL_MEMORY=1MB
+  -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=64KB)
+
+# The page's files, as they are; the offline cache's name changes with every build of the
+# program, so that a new build replaces what browsers keep.
+file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${WEB_DIR}/page/*)
+list(FILTER PAGE_FILES EXCLUDE REGEX "/sw\\.js$")
+foreach(page_file ${PAGE_FILES})
+  get_filename_component(name ${page_file} NAME)
+  configure_file(${page_file} ${VRANDOLK_PAGE_DIR}/${name} COPYONLY)
+endforeach()
+add_custom_command(TARGET vrandolk_web POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/sw.js -DOUT=${VRANDOLK_PAGE_DIR}/sw.js
+          -DSTAMP_FROM=${VRANDOLK_PAGE_DIR}/vrandolk.wasm -P ${WEB_DIR}/stamp.cmake
+  DEPENDS ${WEB_DIR}/page/sw.js)

@@ -1,0 +1,210 @@
+// The browser page in headless Chromium, as a user meets it: the screen, a round of use with
+// the songs in the browser's storage, the end, shared links, and the sound worklet.
+import assert from 'node:assert/strict';
+import {readFile, mkdtemp, readdir} from 'node:fs/promises';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {after, before, test} from 'node:test';
+import {fileURLToPath} from 'node:url';
+
+import {HEIGHT, LIGHT_GREEN, PALETTE, WIDTH, differences, launch, pixel, readGolden, screen,
+        sleep, storedFile, waitFor} from './browser.mjs';
+import {serve} from './server.mjs';
+
+const HERE = dirname(fileURLToPath(import.meta.url));
+const ROOT = resolve(HERE, '..', '..');
+const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
+const GOLDEN_DIR = join(ROOT, 'tests', 'golden');
+const STOP_INDICATOR = [412, 70];  // a pixel of its glyph, LightGreen when idle
+
+let site;
+before(async () => { site = await serve(PAGE_DIR, GOLDEN_DIR); });
+after(() => site.server.close());
+
+const same = (rgb, colour) => rgb.every((value, i) => value === PALETTE[colour][i]);
+
+async function open(browser, url = site.url) {
+  const page = await browser.newPage();
+  await page.setViewport({width: 1000, height: 700});
+  await page.goto(url);
+  await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN),
+                'the start screen');
+  await page.focus('#screen');
+  return page;
+}
+
+// One key a pass: a letter's pass takes its 100 ms wait.
+async function type(page, keys, pauseMs = 160) {
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await sleep(pauseMs);
+  }
+}
+
+async function alt(page, key) {
+  await page.keyboard.down('Alt');
+  await page.keyboard.press(key);
+  await page.keyboard.up('Alt');
+  await sleep(100);
+}
+
+async function message(page) { return page.$eval('#message', (element) => element.textContent); }
+
+test('the start screen and a lit key are the scenario tests\' pictures', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser);
+    const first = readGolden(await readFile(join(GOLDEN_DIR, 'first_pass.png')));
+    await waitFor(async () => differences(await screen(page), first) === 0, 'the first pass');
+    const lit = readGolden(await readFile(join(GOLDEN_DIR, 'key_lit.png')));
+    await page.keyboard.press('5');
+    await sleep(300);
+    await page.keyboard.press('g');
+    // Its 100 ms wait shows the lit key.
+    const seen = await waitFor(async () => {
+      const now = await screen(page);
+      return differences(now, lit) === 0 ? now : null;
+    }, 'the lit key of G', 2000);
+    assert.equal(seen.length, WIDTH * HEIGHT);
+  } finally {
+    await browser.close();
+  }
+});
+
+function songFile(info, delayMs, tones) {
+  const lines = [...info.map((text) => (text.trim() ? text : '-')), String(delayMs),
+                 ...tones.map(String)];
+  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
+}
+
+test('a round of use keeps its song in the browser and gives it for download', async () => {
+  const browser = await launch();
+  const downloads = await mkdtemp(join(tmpdir(), 'vrandolk-downloads-'));
+  try {
+    let page = await open(browser);
+    // The artist and the name, then pitch step 100 and a recording of c, e, g.
+    await alt(page, '1');
+    await type(page, ['A', 'r', 't', 'Enter'], 60);
+    await page.keyboard.press('F1');
+    await type(page, ['s', 'o', 'n', 'g', '1', 'Enter'], 60);
+    await type(page, ['1', 'Enter', 'c', 'e', 'g', 'Enter', ' ']);
+    await sleep(600);  // the playback
+    await type(page, ['F2']);
+    const expected = songFile(['Art', '', '', '', '', ''], 100, [200, 400, 600]);
+    assert.deepEqual(Buffer.from(await storedFile(page, 'song1.raw')), expected);
+
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+    await page.click('#download');
+    const downloaded = await waitFor(async () => (await readdir(downloads)).includes('song1.raw'),
+                                     'the download');
+    assert.ok(downloaded);
+    assert.deepEqual(await readFile(join(downloads, 'song1.raw')), expected);
+
+    // A reload starts the program again over the same storage.
+    await sleep(500);  // written back
+    await page.close();
+    page = await open(browser);
+    assert.deepEqual(Buffer.from(await storedFile(page, 'song1.raw')), expected);
+    await page.keyboard.press('F1');
+    await type(page, ['s', 'o', 'n', 'g', '1', 'Enter', 'F3'], 60);
+    await sleep(200);
+    assert.deepEqual(Buffer.from(await storedFile(page, 'vrandolk.tmp')), expected);
+    const songs = await page.$$eval('#songs option', (options) => options.map((o) => o.value));
+    assert.ok(songs.includes('song1.raw'), songs.join());
+
+    // Esc: the end on the page, and the working file gone from the storage.
+    await page.keyboard.press('Escape');
+    await waitFor(async () => (await message(page)).includes('Vrandolk has ended'), 'the end');
+    assert.equal(await message(page), 'Vrandolk has ended - reload to start again');
+    assert.equal(await page.$eval('#screen', (canvas) => canvas.hidden), true);
+    await sleep(500);
+    await page.close();
+    page = await open(browser);
+    assert.equal(await storedFile(page, 'vrandolk.tmp'), null);
+  } finally {
+    await browser.close();
+  }
+});
+
+test('a shared link brings its song to a fresh browser; a damaged one brings nothing', async () => {
+  const song = songFile(['Skupina A', 'Jarni', '1999', '', 'Pisen', ''], 150,
+                        Array.from({length: 556}, (_, i) => 100 * (1 + (i * 7) % 49)));
+  const sender = await launch();
+  let link;
+  try {
+    const context = sender.defaultBrowserContext();
+    await context.overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write']);
+    const page = await open(sender);
+    await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/jarni.raw', new Uint8Array(bytes)),
+                        Array.from(song));
+    await page.keyboard.press('F1');
+    await type(page, ['j', 'a', 'r', 'n', 'i', 'Enter'], 60);
+    await page.click('#share');
+    // On the clipboard where the browser lets the page write there, else shown on the page.
+    const said = await waitFor(async () => {
+      const text = await message(page);
+      return text.includes('clipboard') || text.includes('#song=') ? text : null;
+    }, 'the link');
+    link = said.includes('clipboard') ? await page.evaluate(() => navigator.clipboard.readText())
+                                      : said;
+  } finally {
+    await sender.close();
+  }
+  assert.ok(link.length < 4096, `a link of ${link.length} characters`);
+
+  const receiver = await launch();
+  try {
+    const page = await open(receiver, link);
+    assert.equal(await message(page), 'song jarni.raw received - press F3 to load it');
+    assert.deepEqual(Buffer.from(await storedFile(page, 'jarni.raw')), song);
+    const damaged = link.slice(0, -12) + 'AAAAAAAAAAAA';
+    const other = await open(receiver, damaged.replace('song=jarni.raw', 'song=other.raw'));
+    assert.match(await message(other), /could not be read; nothing was stored/);
+    assert.equal(await storedFile(other, 'other.raw'), null);
+  } finally {
+    await receiver.close();
+  }
+});
+
+test('the worklet sounds the speaker\'s pitch, each tone on its sample', async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.goto(site.url);
+    const samples = await page.evaluate(async () => {
+      const context = new OfflineAudioContext(1, 12000, 48000);
+      await context.audioWorklet.addModule('worklet.js');
+      const module = await WebAssembly.compile(await (await fetch('synth.wasm')).arrayBuffer());
+      const events = [{frame: 1000, hz: 440}, {frame: 5800, hz: 880}, {frame: 10600, hz: 0}];
+      const node = new AudioWorkletNode(context, 'vrandolk-speaker', {
+        numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
+        processorOptions: {module, events}});
+      node.connect(context.destination);
+      return Array.from((await context.startRendering()).getChannelData(0));
+    });
+    const crossings = (from, to, level) => {
+      const at = [];
+      for (let i = Math.max(from, 1); i < to; ++i) {
+        const a = samples[i - 1] - level;
+        const b = samples[i] - level;
+        if ((a < 0) !== (b < 0)) at.push(i - 1 + a / (a - b));
+      }
+      return at;
+    };
+    const pitch = (from, to) => {
+      const at = crossings(from, to, 0);
+      return 48000 * (at.length - 1) / (2 * (at[at.length - 1] - at[0]));
+    };
+    const speaker = (hz) => 1193181 / Math.floor(1193181 / hz);
+    assert.ok(Math.abs(pitch(1200, 5600) - speaker(440)) < speaker(440) * 0.002);
+    assert.ok(Math.abs(pitch(6000, 10400) - speaker(880)) < speaker(880) * 0.002);
+    const half = 0.125;  // half the level of -12 dBFS
+    const edges = [...crossings(0, 12000, half), ...crossings(0, 12000, -half)];
+    assert.ok(Math.abs(Math.min(...edges) - 1000) <= 1, `starts at ${Math.min(...edges)}`);
+    assert.ok(Math.abs(Math.max(...edges) - 10600) <= 1, `stops at ${Math.max(...edges)}`);
+    assert.ok(samples.slice(0, 900).every((s) => s === 0) && samples.slice(10700).every((s) => s === 0));
+  } finally {
+    await browser.close();
+  }
+});
