@@ -1,6 +1,7 @@
 #include "platform/cp437.h"
 
 #include <array>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -44,6 +45,48 @@ void AppendUtf8(std::string& out, char32_t ch) {
     }
 }
 
+// A well-formed sequence by its lead byte: how many continuation bytes follow, and the range
+// of the first of them. The narrower ranges after E0, ED, F0 and F4 leave out overlong forms,
+// the surrogates U+D800..U+DFFF and values past U+10FFFF; a stray continuation byte, C0, C1
+// and F5..FF start none (extra -1).
+struct LeadByte {
+    int extra;
+    std::uint8_t second_low;
+    std::uint8_t second_high;
+};
+
+constexpr std::uint8_t kContinuationLow = 0x80;
+constexpr std::uint8_t kContinuationHigh = 0xBF;
+
+constexpr LeadByte RuleOf(std::uint8_t lead) {
+    if (lead < 0x80) return {0, 0, 0};
+    if (lead >= 0xC2 && lead <= 0xDF) return {1, kContinuationLow, kContinuationHigh};
+    if (lead == 0xE0) return {2, 0xA0, kContinuationHigh};
+    if (lead == 0xED) return {2, kContinuationLow, 0x9F};
+    if (lead >= 0xE1 && lead <= 0xEF) return {2, kContinuationLow, kContinuationHigh};
+    if (lead == 0xF0) return {3, 0x90, kContinuationHigh};
+    if (lead >= 0xF1 && lead <= 0xF3) return {3, kContinuationLow, kContinuationHigh};
+    if (lead == 0xF4) return {3, kContinuationLow, 0x8F};
+    return {-1, 0, 0};
+}
+
+// The sequence at the start of `bytes`: its character and length, or length 0 when the bytes
+// there are no well-formed sequence.
+std::pair<char32_t, std::size_t> SequenceAt(std::string_view bytes) {
+    const auto lead = static_cast<std::uint8_t>(bytes[0]);
+    const LeadByte rule = RuleOf(lead);
+    if (rule.extra < 0 || static_cast<std::size_t>(rule.extra) >= bytes.size()) return {0, 0};
+    char32_t ch = rule.extra == 0 ? lead : lead & (0x3F >> rule.extra);
+    for (int k = 1; k <= rule.extra; ++k) {
+        const auto next = static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(k)]);
+        const std::uint8_t low = k == 1 ? rule.second_low : kContinuationLow;
+        const std::uint8_t high = k == 1 ? rule.second_high : kContinuationHigh;
+        if (next < low || next > high) return {0, 0};
+        ch = (ch << 6) | (next & 0x3F);
+    }
+    return {ch, static_cast<std::size_t>(rule.extra) + 1};
+}
+
 }  // namespace
 
 char32_t Cp437ToUnicode(std::uint8_t code) { return kUnicodeOfCode[code]; }
@@ -66,26 +109,15 @@ std::u32string DecodeUtf8(std::string_view text) {
     std::u32string out;
     std::size_t i = 0;
     while (i < text.size()) {
-        const auto lead = static_cast<std::uint8_t>(text[i]);
-        const int extra = lead < 0x80    ? 0
-                          : lead >= 0xF0 ? 3
-                          : lead >= 0xE0 ? 2
-                          : lead >= 0xC0 ? 1
-                                         : -1;
-        const bool cut_short = extra > 0 && i + extra >= text.size();
-        if (extra < 0 || cut_short) {
-            ++i;  // a stray continuation byte or a sequence cut short
+        const auto [ch, length] = SequenceAt(text.substr(i));
+        if (length == 0) {
+            // Only the lead byte goes: the bytes after it are looked at again, so a character
+            // that follows a broken sequence is kept, and its continuation bytes fall as strays.
+            ++i;
             continue;
         }
-        char32_t ch = extra == 0 ? lead : lead & (0x3F >> extra);
-        bool valid = true;
-        for (int k = 1; k <= extra; ++k) {
-            const auto next = static_cast<std::uint8_t>(text[i + k]);
-            valid = valid && (next & 0xC0) == 0x80;
-            ch = (ch << 6) | (next & 0x3F);
-        }
-        i += valid ? extra + 1 : 1;
-        if (valid) out += ch;
+        out += ch;
+        i += length;
     }
     return out;
 }
