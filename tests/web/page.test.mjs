@@ -208,3 +208,38 @@ test('the worklet sounds the speaker\'s pitch, each tone on its sample', async (
     await browser.close();
   }
 });
+
+test('a page without a 2D canvas ends as a window without a display does', async () => {
+  const browser = await launch();
+  try {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      HTMLCanvasElement.prototype.getContext = () => null;
+    });
+    await page.goto(site.url);
+    await waitFor(async () => (await message(page)).includes('Vrandolk has ended'), 'the end');
+    assert.equal(await message(page),
+                 'Nelze zavest VGA rezim 640x480x16\nVrandolk has ended - reload to start again');
+  } finally {
+    await browser.close();
+  }
+});
+
+test('after the first visit the page opens without a network', async () => {
+  const browser = await launch();
+  try {
+    let page = await open(browser);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.close();
+    page = await browser.newPage();
+    await page.setOfflineMode(true);
+    await page.goto(site.url);
+    await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN),
+                  'the start screen, offline');
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    assert.equal(manifest.display, 'standalone');
+    assert.equal(manifest.name, 'Vrandolk');
+  } finally {
+    await browser.close();
+  }
+});
