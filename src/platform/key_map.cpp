@@ -267,7 +267,9 @@ void KeyTranslator::Text(std::string_view utf8, KeyBuffer& keys) {
     std::optional<PcKey> first;
     for (const char32_t ch : DecodeUtf8(utf8)) {
         const auto code = UnicodeToCp437(ch);
-        if (!code) continue;
+        // The code page draws its control codes as glyphs (an arrow for Esc, a note for
+        // Enter), but typing such a glyph is no command: text gives printable codes only.
+        if (!code || *code < ' ') continue;
         keys.Push(PcKey{*code, 0});
         if (!first) first = PcKey{*code, 0};
     }

@@ -46,6 +46,10 @@ TEST(BrowserKeys, EachKeyDownGivesItsCode) {
         {"Shift+a", {{"ShiftLeft", "Shift", true}, {"KeyA", "A", true}}, {'A'}},
         {"e acute", {{"Digit2", "\xC3\xA9"}}, {130}},
         {"the euro sign, not in the code page", {{"KeyE", "\xE2\x82\xAC"}}, {}},
+        // AltGr+Y on a German layout: the glyph of Esc, not Esc, which would end the program.
+        {"a left arrow typed", {{"KeyY", "\xE2\x86\x90"}}, {}},
+        {"a note typed (the glyph of Enter)", {{"KeyN", "\xE2\x99\xAA"}}, {}},
+        {"a section sign typed (the glyph of 21)", {{"Digit3", "\xC2\xA7"}}, {}},
         {"a dead key, then its letter", {{"Equal", "Dead"}, {"KeyE", "\xC3\xA9"}}, {130}},
         {"space", {{"Space", " "}}, {' '}},
         {"Enter and keypad Enter", {{"Enter", "Enter"}, {"NumpadEnter", "Enter"}}, {13, 13}},

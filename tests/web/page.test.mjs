@@ -243,3 +243,17 @@ test('after the first visit the page opens without a network', async () => {
     await browser.close();
   }
 });
+
+test('Alt+Enter is the full-screen switch and never the program\'s Enter', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser);
+    await alt(page, 'Enter');
+    await sleep(300);
+    assert.equal(await storedFile(page, 'vrandolk.tmp'), null, 'no recording began');
+    await page.keyboard.press('Enter');  // and Enter alone still records
+    await waitFor(async () => (await storedFile(page, 'vrandolk.tmp')) !== null, 'a recording');
+  } finally {
+    await browser.close();
+  }
+});

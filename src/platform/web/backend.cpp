@@ -63,7 +63,9 @@ void TakeKeyEvents() {
         if (kind == 0) break;
         const platform::KeyPress press{place.data(), meaning.data(), (flags & 1) != 0,
                                        (flags & 2) != 0, (flags & 4) != 0};
-        if (kind == 1) {
+        if (kind == 1 && platform::SwitchesFullScreen(press)) {
+            if ((flags & 8) == 0) vrandolk_toggle_full_screen();
+        } else if (kind == 1) {
             platform::BrowserKeyDown(w.translator, press, (flags & 8) != 0,
                                      TimeOf(emscripten_get_now()), w.keys);
         } else if (kind == 2) {

@@ -7,6 +7,9 @@ mergeInto(LibraryManager.library, {
   vrandolk_close_canvas: function () {
     Module.page.closeCanvas();
   },
+  vrandolk_toggle_full_screen: function () {
+    Module.page.toggleFullScreen();
+  },
   vrandolk_put_rows: function (rgba, top, rows) {
     Module.page.putRows(new Uint8ClampedArray(HEAPU8.buffer, rgba, rows * 640 * 4), top, rows);
   },

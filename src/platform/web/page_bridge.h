@@ -9,6 +9,8 @@ extern "C" {
 // 0 when the canvas gives a 2D context; any other value: no graphics.
 int vrandolk_open_canvas();
 void vrandolk_close_canvas();
+// Alt+Enter: the screen fills the display, or goes back into the page.
+void vrandolk_toggle_full_screen();
 // Rows `top` to `top + rows - 1` of the screen, as RGBA pixels, onto the canvas.
 void vrandolk_put_rows(const std::uint8_t* rgba, int top, int rows);
 

@@ -33,6 +33,7 @@ function fitScreen() {
   canvas.style.height = `${HEIGHT * scale}px`;
 }
 window.addEventListener('resize', fitScreen);
+document.addEventListener('fullscreenchange', fitScreen);
 
 // --- The keys: queued for the program, which takes them when it looks.
 
@@ -268,6 +269,14 @@ const page = {
     return true;
   },
   closeCanvas() {},
+  // A key is a gesture, so the browser lets the page go full screen for a while after it.
+  toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else {
+      canvas.requestFullscreen().catch(() => {});
+    }
+  },
   putRows(rgba, top, rows) {
     context2d.putImageData(new ImageData(rgba, WIDTH, rows), 0, top);
   },
