@@ -34,9 +34,15 @@ struct Size {
     int art_left;
     int art_px;  // the art is scaled up by a whole factor, pixel for pixel
 };
-constexpr Size kSizes[] = {{16, 0, kSmallPx},           {32, kLargeLeft, kLargePx},
-                           {48, 0, kSmallPx},           {64, kLargeLeft, kLargePx},
-                           {128, kLargeLeft, kLargePx}, {256, kLargeLeft, kLargePx}};
+constexpr Size kSizes[] = {{16, 0, kSmallPx},
+                           {32, kLargeLeft, kLargePx},
+                           {48, 0, kSmallPx},
+                           {64, kLargeLeft, kLargePx},
+                           {128, kLargeLeft, kLargePx},
+                           {256, kLargeLeft, kLargePx},
+                           // the browser page's, to be installed as an app
+                           {192, kLargeLeft, kLargePx},
+                           {512, kLargeLeft, kLargePx}};
 
 void Bar(int x1, int y1, int x2, int y2, std::uint8_t colour) {
     SetFillStyle(SolidFill, colour);
