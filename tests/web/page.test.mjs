@@ -257,3 +257,36 @@ test('Alt+Enter is the full-screen switch and never the program\'s Enter', async
     await browser.close();
   }
 });
+
+test('a playback\'s steps go to the worklet a delay apart, their lateness never adding up', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser);
+    const tones = Array.from({length: 30}, (_, i) => 500 + 100 * (i % 2));
+    await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/output.raw', new Uint8Array(bytes)),
+                        Array.from(songFile(['', '', '', '', '', ''], 40, tones)));
+    await page.keyboard.press('F3');  // the first key starts the sound
+    await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');
+    await page.evaluate(() => {
+      window.posted = [];
+      const post = speaker.node.port.postMessage.bind(speaker.node.port);
+      speaker.node.port.postMessage = (event) => {
+        window.posted.push(event);
+        post(event);
+      };
+    });
+    await page.keyboard.press(' ');
+    await sleep(40 * 30 + 1000);
+    const posted = await page.evaluate(() => window.posted);
+    const starts = posted.filter((event) => event.hz > 0);
+    assert.equal(starts.length, 30, JSON.stringify(posted.slice(0, 5)));
+    const rate = await page.evaluate(() => speaker.context.sampleRate);
+    const step = 40 * rate / 1000;  // frames of a step
+    const gaps = starts.slice(1).map((event, i) => event.frame - starts[i].frame);
+    assert.ok(gaps.every((gap) => gap >= step - 1), `a step shorter than the delay: ${gaps}`);
+    const excess = (starts[29].frame - starts[0].frame) / 29 - step;
+    assert.ok(excess < 2 * rate / 1000, `each step ${excess / rate * 1000} ms over the delay`);
+  } finally {
+    await browser.close();
+  }
+});

@@ -23,8 +23,9 @@ namespace {
 // A blocked read or an idle program looks around this often with nothing to do.
 constexpr double kIdleWakeMs = 100.0;
 // A wait that ends late lends its lateness to the next one, up to this much, so that timer
-// overshoot never adds up over a playback.
-constexpr double kMostCreditMs = 20.0;
+// overshoot never adds up over a playback. Tones are stamped on the program's clock, which runs
+// that much behind: the page posts them 256 samples (5.3 ms) ahead, so they are never late.
+constexpr double kMostCreditMs = 4.0;
 
 struct Web {
     platform::KeyBuffer keys;
@@ -109,6 +110,7 @@ void SleepUntil(double until_ms) {
 }
 
 void NextIdleSleep() {
+    W().late_ms = 0.0;  // an idle program owes no wait its time
     double until = emscripten_get_now() + kIdleWakeMs;
     if (const auto repeat = W().typematic.NextDue()) {
         until = std::min(
