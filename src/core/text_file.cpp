@@ -1,12 +1,10 @@
 #include "core/text_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <utility>
 
 #include "core/fatal.h"
@@ -60,21 +58,23 @@ ReplacementCallCheck CheckFor(const TextFileHandle& file) {
     return [&file](std::string_view call) { return fault_hook(call, file.name.view()); };
 }
 
-// The copy is complete: it is flushed, closed and takes the old file's place.
+// The copy is complete: it is flushed, closed and takes the old file's place. A failed flush
+// is a failed write (a full disk gives 101); once the copy is in place nothing removes it.
 void FinishOrFail(TextFileHandle& file) {
     const ReplacementStep failed = FinishReplacement(file.replacement, CheckFor(file));
     const int error = errno;
-    if (failed == ReplacementStep::Rename) AbortOnDiskError();  // as when it cannot be created
-    if (failed == ReplacementStep::Done || failed == ReplacementStep::FlushDirectory) {
-        RemoveOnFailure({});  // it is in place
-    }
     switch (failed) {
         case ReplacementStep::Flush:
-        case ReplacementStep::FlushDirectory:
-            Fail(ErrorNumberOfWrite(error), "flush", file);  // a failed flush is a failed write
+            Fail(ErrorNumberOfWrite(error), "flush", file);
         case ReplacementStep::Close:
             Fail(error, "close", file);
-        default:
+        case ReplacementStep::Rename:
+            AbortOnDiskError();  // as when the file cannot be created
+        case ReplacementStep::FlushDirectory:
+            RemoveOnFailure({});
+            Fail(ErrorNumberOfWrite(error), "flush", file);
+        case ReplacementStep::Done:
+            RemoveOnFailure({});
             return;
     }
 }
