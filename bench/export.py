@@ -22,7 +22,9 @@ def write_song(path, delay_ms):
 
 
 def one_export(binary, directory, song, output):
-    """Wall time, CPU time and peak resident memory (KB) of one export."""
+    """Wall time, CPU time and peak resident memory (KB) of one export to a new file."""
+    if os.path.exists(os.path.join(directory, output)):
+        os.remove(os.path.join(directory, output))
     started = time.monotonic()
     process = subprocess.Popen([binary, "export", song, output], cwd=directory)
     _, status, usage = os.wait4(process.pid, 0)

@@ -1,9 +1,14 @@
 #include "export/audio_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
 
 namespace exporter {
 namespace {
+
+// The file goes to the disk while the rest is rendered, so that the flush at the end, which
+// makes the export safe from a power cut, has little left to wait for.
+constexpr std::int64_t kSamplesBetweenWritebacks = 1 << 19;
 
 int SndfileFormat(Format format) {
     switch (format) {
@@ -36,11 +41,16 @@ bool WriteAudio(int descriptor, Format format, const SongSteps& steps, int rate_
         return false;
     }
     std::int64_t done = 0;
+    std::int64_t written_back = 0;
     const bool rendered =
         RenderSong(steps, rate_hz, [&](const std::int16_t* samples, std::size_t count) {
             const auto wanted = static_cast<sf_count_t>(count);
             if (sf_write_short(file, samples, wanted) != wanted) return false;
             done += wanted;
+            if (done - written_back >= kSamplesBetweenWritebacks) {
+                ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
+                written_back = done;
+            }
             return keep_going(done);
         });
     if (!rendered && sf_error(file) != SF_ERR_NO_ERROR) error = sf_strerror(file);

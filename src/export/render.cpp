@@ -8,11 +8,12 @@
 namespace exporter {
 namespace {
 
-constexpr std::size_t kBlockSamples = 4096;
+// Large blocks: each goes to the file in one write.
+constexpr std::size_t kBlockSamples = 65536;
 
 // Renders up to sample `until` (exclusive) into the sink, a block at a time.
 bool RenderUntil(platform::ToneSynth& synth, std::int64_t until, const SampleSink& sink) {
-    std::array<std::int16_t, kBlockSamples> block;
+    static std::array<std::int16_t, kBlockSamples> block;  // too large for the stack
     while (synth.RenderedSamples() < until) {
         const auto count = static_cast<std::size_t>(
             std::min<std::int64_t>(until - synth.RenderedSamples(), kBlockSamples));
