@@ -1,7 +1,7 @@
 #include "app/key_commands.h"
 
-#include "core/app_state.h"
 #include "app/transport.h"
+#include "core/app_state.h"
 #include "screen/meters.h"
 #include "song/fields.h"
 #include "song/save_load.h"

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/app_state.h"
-#include "core/fatal.h"
 #include "app/indicators.h"
 #include "app/key_commands.h"
 #include "app/transport.h"
+#include "core/app_state.h"
+#include "core/fatal.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"

@@ -1,8 +1,8 @@
 #include "app/transport.h"
 
+#include "app/indicators.h"
 #include "core/app_state.h"
 #include "core/fatal.h"
-#include "app/indicators.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
 #include "screen/frame.h"

@@ -1,8 +1,8 @@
 #include "tones/tones.h"
 
-#include "core/app_state.h"
 #include "app/indicators.h"
 #include "app/transport.h"
+#include "core/app_state.h"
 #include "platform/speaker.h"
 #include "screen/keyboard.h"
 #include "screen/meters.h"

@@ -1,6 +1,6 @@
 // Start-up, the end through Esc, and the end when graphics cannot be opened.
-#include "core/app_state.h"
 #include "app/main_loop.h"
+#include "core/app_state.h"
 #include "platform/framebuffer.h"
 #include "support/scenario.h"
 
