@@ -18,8 +18,8 @@ set(VRANDOLK_BINARY "${bindir}/vrandolk")
 set(launcher "${libexecdir}/vrandolk-launcher")
 
 # The entry's Exec key: a path with a blank or another reserved character is quoted, as the
-# freedesktop.org desktop entry format wants; the four that would need escapes inside the quotes do not
-# occur in a sane prefix, and are refused rather than half handled.
+# freedesktop.org desktop entry format wants; the four that would need escapes inside the
+# quotes do not occur in a sane prefix, and are refused rather than half handled.
 if("${VRANDOLK_BINARY}${launcher}" MATCHES "[\"`$\\\\]")
   message(FATAL_ERROR "The desktop entry cannot name a launcher at ${launcher}: "
                       "choose a prefix without \", `, $ or \\.")
