@@ -31,6 +31,11 @@ class Trace:
     tones: list = field(default_factory=list)
     renders: list = field(default_factory=list)
     presents: list = field(default_factory=list)  # (ns, draw count)
+    devices: list = field(default_factory=list)  # (ns, buffer frames, latency samples) per open
+    threads: list = field(default_factory=list)  # (ns, 0 normal / 1 raised / 2 real-time already)
+    clocks: list = field(default_factory=list)  # (ns, latency samples, moves, underruns)
+    parks: list = field(default_factory=list)  # (ns, next sample): the card stopped in silence
+    resumes: list = field(default_factory=list)  # ns: a tone started it again
     samples: array.array = field(default_factory=lambda: array.array("h"))
 
     def render_holding(self, sample):
@@ -63,11 +68,21 @@ def read(path):
             elif kind == "key":
                 trace.keys.append(values[0])
             elif kind == "tone":
-                trace.tones.append(Tone(*values))
+                trace.tones.append(Tone(*values[:3]))
             elif kind == "render":
-                trace.renders.append(Render(*values))
+                trace.renders.append(Render(*values[:3]))
             elif kind == "present":
                 trace.presents.append((values[0], values[1]))
+            elif kind == "device":
+                trace.devices.append(tuple(values[:3]))
+            elif kind == "thread":
+                trace.threads.append(tuple(values[:2]))
+            elif kind == "clock":
+                trace.clocks.append(tuple(values[:4]))
+            elif kind == "park":
+                trace.parks.append(tuple(values[:2]))
+            elif kind == "resume":
+                trace.resumes.append(values[0])
     trace.renders.sort(key=lambda r: r.first)
     with open(path + ".s16", "rb") as f:
         data = f.read()

@@ -1,29 +1,65 @@
-"""Key-to-sound latency: bench_key_latency runs the program on the real backend and presses
-letters at random moments of its idle loop. A key's latency runs from the moment its events
-went into SDL's queue to the moment the first sample of its tone (where the tone's band-limited
-start crosses half its height, found in the rendered audio) is handed to the device, plus the
-device buffer: the callback's hand-over, the sample's place in that buffer, then one buffer."""
+"""Key-to-sound latency at play-out: the real program and the plain SDL2 reference (reference.cpp)
+run side by side on one display, each on a steady card of its own that records when it played
+every sample (playout.py). bench_key_latency presses letters into the two windows by turns,
+through the X server, stamping each press on the steady clock; a key's latency runs from that
+stamp to the moment the first sample of its tone (where it first reaches half its height) left
+the card. Both programs see the same machine at the same time, so the ratio is fair under any
+load."""
 
 import os
 import statistics
+import subprocess
 
 import audio
+import backend_trace
+import playout
 from session import Row
 
-KEYS = 220
+KEYS = int(os.environ.get("BENCH_KEYS", 220))  # for each program
 MEDIAN_TARGET_MS = 10
 P99_TARGET_MS = 15
 
 
-def run(session):
-    """The traced session, and the moments the keys were pressed."""
-    directory = session.workdir("latency")
+class Run:
+    """One interleaved run: the program's trace, both programs' presses and cards' captures,
+    and the reference's driver and buffer."""
+
+    def __init__(self, trace, presses, reference_presses, captures, opened):
+        self.trace, self.presses, self.reference_presses = trace, presses, reference_presses
+        self.captures, self.opened = captures, opened
+
+
+def run(session, audio=None, keys=KEYS, label="latency"):
+    """`audio(capture_path)` gives the environment of a sound path; the steady card's by
+    default."""
+    audio = audio or session.audio_env
+    directory = session.workdir(label)
+    captures = [os.path.join(directory, name) for name in ("program.card", "reference.card")]
     presses_path = os.path.join(directory, "presses")
-    trace = session.run_in_process("bench_key_latency", [str(KEYS), presses_path], directory,
-                                    timeout=KEYS * 0.4 + 30)
+    program = session.start(directory, audio=audio(captures[0]))
+    reference = None
+    try:
+        reference = session.start_reference(directory, audio(captures[1]))
+        env = dict(os.environ, DISPLAY=session.display.name)
+        subprocess.run([session.binary("bench_key_latency"), presses_path, str(keys),
+                        program.window.id, reference.window_id], env=env, check=True,
+                       timeout=keys * 1.2 + 30)
+        # Esc would go to whichever window has the focus; SIGTERM is a closed window.
+        program.terminate()
+        program.wait(30)
+        reference.close()
+        trace = backend_trace.read(os.path.join(directory, "trace"))
+    finally:
+        program.close()
+        if reference is not None:
+            reference.close()
+    presses = ([], [])
     with open(presses_path) as f:
-        presses = [int(line) for line in f]
-    return trace, presses
+        for line in f:
+            window, ns = line.split()
+            presses[int(window)].append(int(ns))
+    return Run(trace, presses[0], presses[1], [playout.read(path) for path in captures],
+               reference.opened)
 
 
 def letter_tones(trace, presses):
@@ -32,39 +68,31 @@ def letter_tones(trace, presses):
     for pressed in presses:
         arrival = next(ns for ns in trace.keys if ns >= pressed)
         at = next(i for i, e in enumerate(trace.tones) if e.ns >= pressed and e.hz > 0)
-        start, end = trace.tones[at], trace.tones[at + 1]
-        if end.hz != 0:
+        start, end_ = trace.tones[at], trace.tones[at + 1]
+        if end_.hz != 0:
             raise audio.NotFound(f"the tone of the key pressed at {pressed} was not stopped")
-        found.append((pressed, arrival, start, end))
+        found.append((pressed, arrival, start, end_))
     return found
 
 
-def percentile(values, fraction):
-    ordered = sorted(values)
-    return ordered[min(len(ordered) - 1, int(fraction * len(ordered)))]
+def figures(latencies):
+    found = [ms for ms in latencies if ms is not None]
+    return statistics.median(found), playout.percentile(found, 0.99), len(latencies) - len(found)
 
 
-def measure(trace, presses):
-    rate, buffer_ns = trace.rate_hz, trace.buffer_frames / trace.rate_hz * 1e9
-    margin = rate // 50
-    latencies, to_backend, to_tone = [], [], []
-    for pressed, arrival, start, _ in letter_tones(trace, presses):
-        onset = audio.onset(trace.samples, start.sample - margin, start.sample + margin)
-        render = trace.render_holding(round(onset))
-        if render is None:
-            raise audio.NotFound(f"no rendered buffer holds the tone at sample {onset:.0f}")
-        heard_ns = render.ns + (onset - render.first) / rate * 1e9 + buffer_ns
-        latencies.append((heard_ns - pressed) / 1e6)
-        to_backend.append((arrival - pressed) / 1e6)
-        to_tone.append((start.ns - pressed) / 1e6)
-    median, p99 = statistics.median(latencies), percentile(latencies, 0.99)
-    fixed_ms = (trace.latency_samples + trace.buffer_frames) / rate * 1e3
-    return [Row(
-        f"key-to-sound latency, {len(latencies)} keys",
-        f"median {median:.2f} ms, p99 {p99:.2f} ms (max {max(latencies):.2f})",
-        f"median ≤ {MEDIAN_TARGET_MS} ms, p99 ≤ {P99_TARGET_MS} ms",
-        median <= MEDIAN_TARGET_MS and p99 <= P99_TARGET_MS,
-        f"{trace.buffer_frames}-frame device buffer; of the median: "
-        f"{statistics.median(to_backend):.3f} ms to the backend, "
-        f"{statistics.median(to_tone):.3f} ms to StartTone, then the speaker's fixed "
-        f"{fixed_ms:.2f} ms (its latency line and one buffer) give or take the callbacks' timing")]
+def measure_run(result, name="the steady card"):
+    program = figures(playout.key_latencies(result.captures[0], result.presses))
+    reference = figures(playout.key_latencies(result.captures[1], result.reference_presses))
+    ratio_median, ratio_p99 = program[0] / reference[0], program[1] / reference[1]
+    missed = f"; keys without a tone: {program[2]} and {reference[2]}" if program[2] or \
+        reference[2] else ""
+    return Row(
+        f"key-to-sound latency at play-out, {len(result.presses)} keys each, {name}",
+        f"program median {program[0]:.2f} ms, p99 {program[1]:.2f} ms; reference "
+        f"{reference[0]:.2f} / {reference[1]:.2f} ms; ratio {ratio_median:.2f} / {ratio_p99:.2f}",
+        f"ratio ≤ 1.0 (median and p99); median ≤ {MEDIAN_TARGET_MS} ms, p99 ≤ {P99_TARGET_MS} ms",
+        ratio_median <= 1.0 and ratio_p99 <= 1.0 and program[0] <= MEDIAN_TARGET_MS and
+        program[1] <= P99_TARGET_MS,
+        f"{result.trace.buffer_frames}-frame buffers for the program (its latency line "
+        f"{result.trace.latency_samples} samples), {result.opened[1]} for the reference "
+        f"({result.opened[0]}){missed}")

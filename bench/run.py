@@ -21,8 +21,9 @@ from session import Session
 
 
 def keys_and_tones(session):
-    trace, presses = latency.run(session)
-    return latency.measure(trace, presses) + tone_length.measure(trace, presses)
+    result = latency.run(session)
+    return [latency.measure_run(result)] + tone_length.measure(result.trace, result.presses,
+                                                               result.captures[0])
 
 
 BENCHMARKS = {
@@ -78,13 +79,15 @@ def main():
             started, before = time.monotonic(), session.underruns()
             print(f"  {name} ...", end="", flush=True)
             rows += BENCHMARKS[name](session)
-            underruns.append(f"{name} {session.underruns() - before}")
+            after = session.underruns()
+            underruns.append(f"{name} {after[0] - before[0]} ({after[1] - before[1]} in silence)")
             print(f" {time.monotonic() - started:.0f} s", flush=True)
     finally:
         session.close()
     print()
     print_table(rows)
-    print(f"- the sound card's underruns (an audio callback too late): {', '.join(underruns)}")
+    print(f"- the sound cards' underruns amid sound (clicks), and after silence (inaudible): "
+          f"{', '.join(underruns)}")
 
 
 if __name__ == "__main__":

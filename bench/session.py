@@ -41,22 +41,35 @@ class Session:
             return os.path.join(self.build_dir, "program", name)
         return os.path.join(self.build_dir, name)
 
-    def audio_env(self):
-        """SDL's ALSA driver on the steady card (steady_card.cpp)."""
-        return {"SDL_AUDIODRIVER": "alsa",
-                "ALSA_CONFIG_PATH": os.path.join(self.build_dir, "steady_card.conf"),
-                "STEADY_CARD_LOG": self.card_log}
+    def audio_env(self, capture=None):
+        """SDL's ALSA driver on the steady card (steady_card.cpp); with `capture` a path, the
+        card keeps what it played there (see playout.py)."""
+        env = {"SDL_AUDIODRIVER": "alsa",
+               "ALSA_CONFIG_PATH": os.path.join(self.build_dir, "steady_card.conf"),
+               "STEADY_CARD_LOG": self.card_log}
+        if capture:
+            env["STEADY_CARD_CAPTURE"] = capture
+        return env
 
     def underruns(self):
-        """How often the card has run dry so far: the audio callback came too late."""
+        """How often the card has run dry so far amid sound (an audio callback too late: a
+        click), and how often after silence (a card let stop, or too late with nothing to
+        play: inaudible)."""
         if not os.path.exists(self.card_log):
-            return 0
+            return 0, 0
+        audible = silent = 0
         with open(self.card_log) as f:
-            return sum(int(line.split()[1]) for line in f if line.startswith("underruns"))
+            for line in f:
+                words = line.split()
+                if words and words[0] == "underruns":
+                    audible += int(words[1])
+                    silent += int(words[3]) if len(words) > 3 else 0
+        return audible, silent
 
-    def start(self, workdir, traced=True, env=None):
-        """The real vrandolk in `workdir`, its window found and drawn."""
-        environment = dict(self.audio_env())
+    def start(self, workdir, traced=True, env=None, audio=None):
+        """The real vrandolk in `workdir`, its window found and drawn; `audio` replaces the
+        steady card's environment (another sound path)."""
+        environment = dict(self.audio_env() if audio is None else audio)
         if traced:
             environment["VRANDOLK_TRACE"] = os.path.join(workdir, "trace")
         environment.update(env or {})
@@ -76,6 +89,11 @@ class Session:
                            timeout=timeout, check=True)
         return backend_trace.read(os.path.join(workdir, "trace"))
 
+    def start_reference(self, workdir, audio, frames=128, prefix=()):
+        """The plain SDL2 reference (reference.cpp), its window shown and its sound open;
+        `prefix` runs it through another command (setpriv, say)."""
+        return Reference(self, workdir, audio, frames, prefix)
+
     def workdir(self, prefix):
         """A directory of its own for one run, removed with the session."""
         directory = tempfile.mkdtemp(prefix=f"vrandolk-bench-{prefix}-")
@@ -84,8 +102,50 @@ class Session:
 
     def close(self):
         self.display.close()
+        if os.environ.get("BENCH_KEEP"):
+            print("kept:", " ".join(self.workdirs))
+            return
         for directory in self.workdirs:
             shutil.rmtree(directory, ignore_errors=True)
+
+
+class Reference:
+    """bench_reference on the session's display, in `workdir`."""
+
+    def __init__(self, session, workdir, audio, frames, prefix=()):
+        environment = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
+        environment.update(audio, DISPLAY=session.display.name, SDL_VIDEODRIVER="x11")
+        self.display = session.display
+        self.log = open(os.path.join(workdir, "reference.txt"), "w+b")
+        self.process = subprocess.Popen([*prefix, session.binary("bench_reference"), str(frames)],
+                                        cwd=workdir, env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.PIPE, stderr=self.log)
+        try:
+            # The driver's name and the buffer it gave, once the sound is open.
+            self.opened = self.process.stdout.readline().decode().split()
+            if not self.opened:
+                raise harness.HarnessError("bench_reference opened no sound device")
+            self.window_id = harness.wait_for(self._window, 10, "the reference's window")
+        except Exception:
+            self.close()
+            raise
+
+    def _window(self):
+        ids = self.display.run("xdotool", "search", "--onlyvisible", "--name", "^Reference$",
+                               check=False).split()
+        return ids[-1] if ids else None
+
+    def close(self, timeout=10):
+        """SIGTERM, which SDL takes as a quit: the card writes what it played."""
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stdout.close()
+        self.log.close()
 
 
 def end(program, timeout=30):

@@ -3,13 +3,20 @@
 // discards them. SDL's disk and dummy drivers pace themselves in whole milliseconds, and a
 // PulseAudio null sink runs 0.1 % fast at small buffers; this one is what a card is meant to be.
 // A starved card underruns as real ones do; with STEADY_CARD_LOG=FILE it adds a line to FILE
-// when closed, "underruns N". Options in the ALSA configuration: `ppm` makes it run that much
-// fast (or slow, below 0), as a real card's crystal does.
+// when closed, "underruns N stops M": N times it ran dry in the middle of sound (a click on a
+// real card), M times after a stretch of silence (inaudible: a player that lets the card stop
+// while it has nothing to play). With STEADY_CARD_CAPTURE=FILE it is also a capture device of what
+// it played: the first channel's samples go to FILE.s16 and FILE gets, on the card's clock, when
+// each run of playing began and at which sample, and when it ran dry, so that every sample's
+// moment of play-out is known (see bench/playout.py). Several opens in one process append.
+// Options in the ALSA configuration: `ppm` makes it run that much fast (or slow, below 0), as a
+// real card's crystal does.
 #include <alsa/asoundlib.h>
 #include <alsa/pcm_external.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -17,8 +24,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace {
+
+// What the card played, kept in memory while it runs: file writes in the player's thread
+// would be the very stalls the card is there to show.
+struct Capture {
+    // Eleven minutes of sound; beyond that the samples are dropped and the file says so.
+    static constexpr std::size_t kMaxFrames = std::size_t{48000} * 660;
+    struct Mark {
+        const char* kind;  // "start" (a run of playing begins), "dry" (an underrun), "close"
+        std::int64_t ns;
+        std::uint64_t frame;  // counted from the first frame this card was given
+    };
+    const char* path = nullptr;
+    std::vector<std::int16_t> samples;
+    std::vector<Mark> marks;
+    std::uint64_t frames = 0;     // given, kept or not
+    std::uint64_t run_first = 0;  // the frame the next run starts with
+};
+
+// Running dry after this many frames of silence is no click.
+constexpr std::uint64_t kSilentFrames = 64;
+constexpr std::int16_t kSilentLevel = 2;
 
 struct Card {
     snd_pcm_ioplug_t io{};
@@ -27,6 +57,11 @@ struct Card {
     std::int64_t start_ns = 0;
     double ppm = 0.0;
     long underruns = 0;
+    long stops = 0;
+    // Frames given so far, and where the last sound (not silence) among them ended.
+    std::uint64_t given = 0;
+    std::uint64_t sound_end = 0;
+    Capture capture;
 };
 
 Card& Of(snd_pcm_ioplug_t* io) { return *static_cast<Card*>(io->private_data); }
@@ -43,10 +78,15 @@ timespec Timespec(std::int64_t ns) {
     return {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
 }
 
+void Mark(Card& card, const char* kind, std::int64_t ns, std::uint64_t frame) {
+    if (card.capture.path != nullptr) card.capture.marks.push_back({kind, ns, frame});
+}
+
 int Start(snd_pcm_ioplug_t* io) {
     Card& card = Of(io);
     card.start_ns = NowNs();
     card.running = true;
+    Mark(card, "start", card.start_ns, card.capture.run_first);
     // Each interrupt comes when a whole period has been taken (rounded up, so never before).
     const auto period_ns = static_cast<std::int64_t>(
         std::ceil(static_cast<double>(io->period_size) / FramesPerNs(card)));
@@ -63,23 +103,47 @@ int Stop(snd_pcm_ioplug_t* io) {
 }
 
 // After an underrun, until the next write starts it again.
-int Prepare(snd_pcm_ioplug_t* io) { return Stop(io); }
+int Prepare(snd_pcm_ioplug_t* io) {
+    Card& card = Of(io);
+    card.capture.run_first = card.capture.frames;
+    return Stop(io);
+}
 
 snd_pcm_sframes_t Pointer(snd_pcm_ioplug_t* io) {
     Card& card = Of(io);
     if (!card.running) return 0;
     const auto taken = static_cast<snd_pcm_uframes_t>(static_cast<double>(NowNs() - card.start_ns) *
                                                       FramesPerNs(card));
-    // Past what was written the card has nothing to play: an underrun.
+    // Past what was written the card has nothing to play: an underrun. It stops there until
+    // prepared and started again.
     if (taken > io->appl_ptr) {
-        ++card.underruns;
+        const bool silent = card.given - card.sound_end >= kSilentFrames;
+        ++(silent ? card.stops : card.underruns);
+        Mark(card, silent ? "stop" : "dry",
+             card.start_ns + static_cast<std::int64_t>(io->appl_ptr / FramesPerNs(card)),
+             card.capture.run_first + io->appl_ptr);
+        Stop(io);
         return -EPIPE;
     }
     return static_cast<snd_pcm_sframes_t>(taken % io->buffer_size);
 }
 
-snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t*, const snd_pcm_channel_area_t*, snd_pcm_uframes_t,
-                           snd_pcm_uframes_t size) {
+snd_pcm_sframes_t Transfer(snd_pcm_ioplug_t* io, const snd_pcm_channel_area_t* areas,
+                           snd_pcm_uframes_t offset, snd_pcm_uframes_t size) {
+    Card& card = Of(io);
+    Capture& capture = card.capture;
+    const auto* base = static_cast<const std::uint8_t*>(areas[0].addr);
+    for (snd_pcm_uframes_t i = 0; i < size; ++i) {
+        const std::size_t bit = areas[0].first + (offset + i) * areas[0].step;
+        std::int16_t sample;
+        std::memcpy(&sample, base + bit / 8, sizeof sample);
+        if (sample > kSilentLevel || sample < -kSilentLevel) card.sound_end = card.given + i + 1;
+        if (capture.path != nullptr && capture.samples.size() < capture.samples.capacity()) {
+            capture.samples.push_back(sample);
+        }
+    }
+    card.given += size;
+    capture.frames += size;
     return static_cast<snd_pcm_sframes_t>(size);
 }
 
@@ -90,11 +154,44 @@ int PollRevents(snd_pcm_ioplug_t* io, pollfd* fds, unsigned int count, unsigned 
     return 0;
 }
 
+// Appends this card's samples to FILE.s16 and its marks, on the file's count of frames, to FILE.
+void WriteCapture(const Card& card) {
+    const Capture& capture = card.capture;
+    const std::string samples_path = std::string(capture.path) + ".s16";
+    std::FILE* samples = std::fopen(samples_path.c_str(), "ab");
+    std::FILE* marks = std::fopen(capture.path, "a");
+    if (samples != nullptr && marks != nullptr) {
+        std::fseek(samples, 0, SEEK_END);
+        const auto before = static_cast<std::uint64_t>(std::ftell(samples)) / sizeof(std::int16_t);
+        std::fwrite(capture.samples.data(), sizeof(std::int16_t), capture.samples.size(), samples);
+        std::fprintf(marks, "open %u %.3f %llu %llu\n", card.io.rate, card.ppm,
+                     static_cast<unsigned long long>(before),
+                     static_cast<unsigned long long>(capture.frames - capture.samples.size()));
+        for (const Capture::Mark& mark : capture.marks) {
+            std::fprintf(marks, "%s %lld %llu\n", mark.kind, static_cast<long long>(mark.ns),
+                         static_cast<unsigned long long>(before + mark.frame));
+        }
+    }
+    if (samples != nullptr) std::fclose(samples);
+    if (marks != nullptr) std::fclose(marks);
+}
+
 int Close(snd_pcm_ioplug_t* io) {
     Card* card = &Of(io);
+    if (card->capture.path != nullptr) {
+        // What was given but not yet played when the card closed was never heard.
+        const std::uint64_t played =
+            card->running
+                ? card->capture.run_first +
+                      static_cast<std::uint64_t>(static_cast<double>(NowNs() - card->start_ns) *
+                                                 FramesPerNs(*card))
+                : card->capture.frames;
+        Mark(*card, "close", NowNs(), std::min(played, card->capture.frames));
+        WriteCapture(*card);
+    }
     if (const char* log = std::getenv("STEADY_CARD_LOG")) {
         if (std::FILE* file = std::fopen(log, "a")) {
-            std::fprintf(file, "underruns %ld\n", card->underruns);
+            std::fprintf(file, "underruns %ld stops %ld\n", card->underruns, card->stops);
             std::fclose(file);
         }
     }
@@ -157,6 +254,11 @@ SND_PCM_PLUGIN_DEFINE_FUNC(steady) {
     if (stream != SND_PCM_STREAM_PLAYBACK) return -EINVAL;
     auto* card = new Card;
     card->ppm = PpmOption(conf);
+    card->capture.path = std::getenv("STEADY_CARD_CAPTURE");
+    if (card->capture.path != nullptr) {
+        card->capture.samples.reserve(Capture::kMaxFrames);
+        card->capture.marks.reserve(4096);
+    }
     card->timer_fd = timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
     card->io.version = SND_PCM_IOPLUG_VERSION;
     card->io.name = "steady card";

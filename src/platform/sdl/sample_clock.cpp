@@ -2,20 +2,46 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace platform::sdl {
+namespace {
 
-SampleClock::SampleClock(int rate_hz, int buffer_samples, int lookahead_samples)
+constexpr double kNone = -std::numeric_limits<double>::infinity();
+// A silent speaker lets the line follow the card to within this many samples.
+constexpr double kSilentToleranceSamples = 1.0;
+
+}  // namespace
+
+SampleClock::SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers)
     : rate_hz_(rate_hz),
-      latency_(buffer_samples + lookahead_samples + std::llround(kJitterMs * rate_hz / 1000.0)),
-      ahead_limit_(static_cast<double>(latency_ - buffer_samples - lookahead_samples)),
-      silent_slack_(kSilentSlackMs * rate_hz / 1000.0),
-      sounding_slack_(kSoundingSlackMs * rate_hz / 1000.0) {}
+      buffer_(buffer_samples),
+      lookahead_(lookahead_samples),
+      ring_buffers_(ring_buffers),
+      drift_margin_(kDriftMarginMs * rate_hz / 1000.0),
+      max_margin_(kMaxMarginMs * rate_hz / 1000.0),
+      sounding_slack_(kSoundingSlackMs * rate_hz / 1000.0),
+      stall_ns_(std::llround(kStallBuffers * buffer_samples * 1e9 / rate_hz)) {
+    UpdateMargin();
+}
 
-void SampleClock::Start(std::int64_t now_ns) {
+void SampleClock::UpdateMargin() {
+    const double spread = std::max(spread_, last_window_spread_);
+    margin_ =
+        std::min(max_margin_, drift_margin_ + std::max<double>(kMinSpreadSamples, 2.0 * spread));
+    latency_ = buffer_ + lookahead_ + static_cast<std::int64_t>(std::ceil(margin_));
+}
+
+void SampleClock::Start(std::int64_t now_ns, std::int64_t first_sample) {
     anchored_ = false;
+    parked_ = false;
+    // Until the first callback shows where the device is, it is taken to start now.
     anchor_ns_ = now_ns;
-    anchor_sample_ = 0.0;
+    anchor_sample_ = static_cast<double>(first_sample + ring_buffers_ * buffer_);
+    last_callback_ns_ = -1;
+    stall_watch_ = false;
+    ResetBlocks();
+    have_last_block_ = false;
 }
 
 double SampleClock::PositionAt(std::int64_t at_ns) const {
@@ -23,48 +49,118 @@ double SampleClock::PositionAt(std::int64_t at_ns) const {
 }
 
 std::int64_t SampleClock::SampleFor(std::int64_t at_ns) const {
+    if (parked_) return park_sample_ + ring_buffers_ * buffer_ + latency_;
     return std::llround(PositionAt(at_ns)) + latency_;
 }
 
+void SampleClock::Park(std::int64_t next_sample) {
+    parked_ = true;
+    park_sample_ = next_sample;
+}
+
+void SampleClock::Resume(std::int64_t now_ns) {
+    if (!parked_) return;
+    parked_ = false;
+    // As if an on-time callback rendered, now, what plays once the device's first buffers
+    // have: the event is placed exactly where it would have been on a running card.
+    anchored_ = true;
+    anchor_ns_ = now_ns;
+    anchor_sample_ = static_cast<double>(park_sample_ + ring_buffers_ * buffer_);
+    last_callback_ns_ = -1;
+    stall_watch_ = false;
+    ResetBlocks();
+    have_last_block_ = false;
+}
+
 void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent) {
+    stalled_ = false;
+    if (parked_) Resume(now_ns);
     if (!anchored_) {
-        // The first callback shows where the device really is.
+        // The first callback shows where the device really is; those it renders along with
+        // this one, before anything plays, are no earlier than the line.
         anchored_ = true;
         anchor_ns_ = now_ns;
-        anchor_sample_ = static_cast<double>(first_sample);
-        have_block_ = false;
-        block_count_ = 0;
+        anchor_sample_ = static_cast<double>(first_sample + ring_buffers_ * buffer_);
+        last_callback_ns_ = now_ns;
         return;
     }
+    const bool stalled = last_callback_ns_ >= 0 && now_ns - last_callback_ns_ > stall_ns_;
+    stalled_ = stalled;
+    last_callback_ns_ = now_ns;
     const double lead = static_cast<double>(first_sample) - PositionAt(now_ns);
-    // Ahead by more than the margin, events would come too late to be placed exactly.
-    if (lead > ahead_limit_) {
+    // Ahead by more than the margin, events would come too late to be placed exactly: the
+    // line moves at once, and the margin learns from it.
+    if (lead > margin_) {
+        spread_ = std::max(spread_, lead);
+        stall_watch_ = false;
         Shift(lead);
         return;
     }
-    Track(lead);
-    if (!have_block_) return;
-    const double recent_max = std::max(full_block_max_, block_max_);
-    // A silent speaker keeps the card within the slack either way, so that a tone begun later
-    // has the whole margin before a fast card makes the mapping jump under it.
-    if (silent && recent_max > silent_slack_) {
-        Shift(recent_max);
-        return;
+    if (stalled) {
+        // Whether the card lost time shows in the first full block after the stall.
+        if (!stall_watch_) {
+            const double before = std::max(have_block_ ? full_block_max_ : kNone,
+                                           block_count_ > 0 ? block_max_ : kNone);
+            stall_watch_ = before != kNone;
+            before_stall_ = before;
+        }
+        ResetBlocks();
     }
-    if (recent_max < -(silent ? silent_slack_ : sounding_slack_)) Shift(recent_max);
+    if (Track(lead)) BlockDone(silent);
 }
 
-void SampleClock::Track(double lead) {
+bool SampleClock::Track(double lead) {
     block_max_ = block_count_ == 0 ? lead : std::max(block_max_, lead);
-    if (++block_count_ < kBlockCallbacks) return;
+    if (++block_count_ < kBlockCallbacks) return false;
     full_block_max_ = block_max_;
     have_block_ = true;
     block_count_ = 0;
+    return true;
+}
+
+void SampleClock::BlockDone(bool silent) {
+    NoteSpread(full_block_max_ + shifted_);
+    if (stall_watch_) {
+        stall_watch_ = false;
+        const double tolerance =
+            std::max<double>(kMinSpreadSamples, 2.0 * std::max(spread_, last_window_spread_));
+        const double lost = before_stall_ - full_block_max_;
+        if (lost > tolerance) {
+            // An underrun: the card is behind by what it did not play, and stays so. Keeping
+            // the line would add that to every later tone's latency; moving it by just that
+            // keeps a tone sounding through the gap as long as it was held, gap and all.
+            ++underruns_;
+            have_last_block_ = false;
+            Shift(-lost);
+            return;
+        }
+    }
+    if (silent) {
+        UpdateMargin();
+        if (std::abs(full_block_max_) > kSilentToleranceSamples) Shift(full_block_max_);
+        return;
+    }
+    if (full_block_max_ < -sounding_slack_) Shift(full_block_max_);
+}
+
+void SampleClock::NoteSpread(double block_max) {
+    if (have_last_block_) spread_ = std::max(spread_, block_max - last_block_max_);
+    have_last_block_ = true;
+    last_block_max_ = block_max;
+    if (++window_blocks_ < kSpreadWindowBlocks) return;
+    last_window_spread_ = spread_;
+    spread_ = 0.0;
+    window_blocks_ = 0;
 }
 
 void SampleClock::Shift(double samples) {
     anchor_sample_ += samples;
+    shifted_ += samples;
     ++moves_;
+    ResetBlocks();
+}
+
+void SampleClock::ResetBlocks() {
     have_block_ = false;
     block_count_ = 0;
 }

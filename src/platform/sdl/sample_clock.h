@@ -1,8 +1,10 @@
 // Where the audio callback renders a moment of the steady clock. The sound card's clock runs
 // beside the steady clock, not with it, so the mapping is a line at the nominal rate, checked
-// at every callback and moved only when the two have drifted apart: by a little while the
-// speaker is silent, by the whole margin while it sounds. Between moves, a tone held for t
-// seconds lasts exactly t seconds of samples.
+// at every callback against the least late callbacks, and moved only when the two have come
+// apart: freely while the speaker is silent, and while it sounds only when an event would
+// otherwise come too late, or when the card lost time (an underrun: what it did not play is
+// gone, and the line follows at once so that a tone begun after it starts as promptly as
+// before). Between moves, a tone held for t seconds lasts exactly t seconds of samples.
 #pragma once
 
 #include <cstdint>
@@ -11,45 +13,84 @@ namespace platform::sdl {
 
 class SampleClock {
 public:
-    // A callback may come this late or this early without moving the mapping.
-    static constexpr double kJitterMs = 2.0;
-    // A silent speaker lets the mapping move once the card is this far ahead or behind...
-    static constexpr double kSilentSlackMs = 1.0;
-    // ...and a sounding one only once it is the jitter margin ahead, or this far behind, which
+    // What a card 100 ppm fast gains on the line over a 5 s tone, which the line must absorb.
+    static constexpr double kDriftMarginMs = 0.5;
+    // The least allowance for the callbacks' own spread (rounding, wake-up noise).
+    static constexpr int kMinSpreadSamples = 4;
+    // The allowance never grows past this, however unsteady the callbacks.
+    static constexpr double kMaxMarginMs = 5.0;
+    // A sounding speaker lets a slow card fall this far behind before the line follows, which
     // a real card's drift takes hours to reach.
     static constexpr double kSoundingSlackMs = 40.0;
-    // Callbacks per block of the running maximum that decides a move in silence or back.
+    // Callbacks per block of the running maximum that places the line.
     static constexpr int kBlockCallbacks = 16;
+    // Blocks per window over which the spread of the block maxima is taken.
+    static constexpr int kSpreadWindowBlocks = 32;
+    // A callback this many buffers after the one before may have let the card run dry.
+    static constexpr double kStallBuffers = 1.5;
 
-    // The latency covers one device buffer, the synth's lookahead and the jitter margin.
-    SampleClock(int rate_hz, int buffer_samples, int lookahead_samples);
+    // `ring_buffers`: how many buffers the device renders at once when it starts from empty,
+    // before any of them plays (SDL's ALSA driver keeps two).
+    SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers = 2);
 
+    // One device buffer, the synth's lookahead and the margin; the margin follows the measured
+    // spread of the callbacks, and changes only while the speaker is silent.
     std::int64_t LatencySamples() const { return latency_; }
-    // Before the first callback: the device starts now, at sample 0.
-    void Start(std::int64_t now_ns);
+    // Before the first callback: the device starts now, at `first_sample`.
+    void Start(std::int64_t now_ns, std::int64_t first_sample = 0);
     // The sample at which an event stamped `at_ns` on the steady clock takes effect.
     std::int64_t SampleFor(std::int64_t at_ns) const;
     // At each callback before it renders: its time, the first sample it renders, and whether
     // the speaker is silent (then a move changes no tone's length).
     void OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent);
-    // How often the mapping was moved since the first callback.
+
+    // The callbacks stop: the device plays out what it has and stops, and `next_sample` is the
+    // first it renders when it starts again.
+    void Park(std::int64_t next_sample);
+    bool Parked() const { return parked_; }
+    // An event comes while parked: the device starts now, from empty.
+    void Resume(std::int64_t now_ns);
+
+    // How often the mapping was moved since the first callback, and how often of those the
+    // card had lost time.
     int Moves() const { return moves_; }
+    int Underruns() const { return underruns_; }
+    // Whether the last callback came so long after the one before that the card may have run
+    // dry meanwhile (Underruns tells a block of callbacks later).
+    bool Stalled() const { return stalled_; }
 
 private:
     double PositionAt(std::int64_t at_ns) const;
+    void UpdateMargin();
     void Shift(double samples);
-    void Track(double lead);
+    // True when the lead completed a block.
+    bool Track(double lead);
+    void BlockDone(bool silent);
+    void NoteSpread(double block_max);
+    void ResetBlocks();
 
     double rate_hz_;
-    std::int64_t latency_;
-    double ahead_limit_;
-    double silent_slack_;
+    std::int64_t buffer_;
+    std::int64_t lookahead_;
+    int ring_buffers_;
+    double drift_margin_;
+    double max_margin_;
     double sounding_slack_;
+    std::int64_t stall_ns_;
+    double margin_ = 0.0;
+    std::int64_t latency_ = 0;
 
     bool anchored_ = false;
     std::int64_t anchor_ns_ = 0;
     double anchor_sample_ = 0.0;
+    // All moves so far, so that block maxima compare across them.
+    double shifted_ = 0.0;
     int moves_ = 0;
+    int underruns_ = 0;
+    bool parked_ = false;
+    bool stalled_ = false;
+    std::int64_t park_sample_ = 0;
+    std::int64_t last_callback_ns_ = -1;
 
     // The running maximum of the device's lead over the line: the latest full block and the
     // block being filled. Late callbacks pull the lead down; only the maximum matters.
@@ -57,6 +98,17 @@ private:
     double full_block_max_ = 0.0;
     double block_max_ = 0.0;
     int block_count_ = 0;
+
+    // After a stall, the lead before it, to be compared with the first full block after it.
+    bool stall_watch_ = false;
+    double before_stall_ = 0.0;
+
+    // The largest rise of one block maximum over the one before, in this window and the last.
+    bool have_last_block_ = false;
+    double last_block_max_ = 0.0;
+    double spread_ = 0.0;
+    double last_window_spread_ = 0.0;
+    int window_blocks_ = 0;
 };
 
 }  // namespace platform::sdl

@@ -1,13 +1,22 @@
 // The speaker on the sound card. StartTone and StopTone are stamped with the steady clock and
-// placed by the audio callback one fixed latency later, so a tone lasts exactly as long as the
-// program held it, however the program thread and the callback interleave.
+// placed by the audio callback where the sample clock's line puts that moment, so a tone lasts
+// exactly as long as the program held it, however the program thread and the callback
+// interleave. The card's buffers are as small as the machine keeps up with, the audio thread
+// runs at real-time priority where the system grants it, and with SDL's ALSA driver a silent
+// speaker lets the card stop: the audio thread sleeps until the next tone instead of waking for
+// every buffer of silence, which small buffers would make cost an idle program a whole percent
+// of a core.
+#include <algorithm>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/console.h"
 #include "platform/hardware.h"
+#include "platform/sdl/audio_thread.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/buffer_size.h"
 #include "platform/sdl/sample_clock.h"
 #include "platform/sdl/trace.h"
 #include "platform/speaker.h"
@@ -17,41 +26,107 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kSampleRateHz = 48000;
-// A small buffer keeps a key's tone prompt: 128 frames are 2.7 ms, 256 the most we accept.
-constexpr int kBufferFrames = 128;
+// A small buffer keeps a key's tone prompt: 64 frames are 1.3 ms; after underruns they grow, to
+// 256 at the most.
+constexpr int kBufferFrames = 64;
 constexpr int kMaxBufferFrames = 256;
 // The disk driver sleeps the buffer's length in whole milliseconds: a buffer of whole
 // milliseconds (5) keeps its output near real time, where 128 frames would run 28 % fast.
 constexpr int kDiskBufferFrames = 240;
+// Silence rendered after a tone's end before the card may stop: a burst of keys keeps it going.
+constexpr std::int64_t kParkAfterSamples = kSampleRateHz / 5;
+// The buffers SDL's ALSA driver keeps in the card: what plays out while the next is rendered.
+constexpr int kRingBuffers = 2;
 
 struct Audio {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
+    // SDL's ALSA driver: it starts a card that ran dry again at once, from empty.
+    bool may_park = false;
+    std::optional<BufferSize> size;
+    int requested_frames = 0;
+    int buffer_frames = 0;
+    // Shared with the callback: only under `lock`.
+    AudioLock lock;
     std::optional<ToneSynth> synth;
     std::optional<SampleClock> clock;
-    // Shared with the callback: only under the device's lock.
     bool sounding = false;
     std::uint16_t hz = 0;
     std::int64_t last_event_sample = 0;
-    int buffer_frames = 0;
+    bool closing = false;
+    int underruns_seen = 0;
+    // Where the last buffer with sound in it ended, and whether the card held any sound when
+    // it may have run dry: an underrun in silence clicks not.
+    std::int64_t sound_end = 0;
+    bool stall_audible = false;
+    // The clock as the trace saw it last.
+    std::int64_t traced_latency = 0;
+    int traced_moves = 0;
 };
 
 Audio& A() {
-    static Audio audio;
+    // Never destroyed: an audio thread may still wait on its lock while the process exits.
+    static Audio& audio = *new Audio;
     return audio;
+}
+
+thread_local bool priority_raised = false;
+
+bool MayPark(const Audio& a, std::int64_t next_sample) {
+    return a.may_park && !a.closing && !a.sounding &&
+           next_sample >= a.last_event_sample + ToneSynth::LookaheadSamples() + kParkAfterSamples;
+}
+
+void TraceClock(Audio& a, std::int64_t now) {
+    const std::int64_t latency = a.clock->LatencySamples();
+    if (latency == a.traced_latency && a.clock->Moves() == a.traced_moves) return;
+    a.traced_latency = latency;
+    a.traced_moves = a.clock->Moves();
+    trace::ClockChanged(now, latency, a.clock->Moves(), a.clock->Underruns());
 }
 
 void Render(void*, Uint8* stream, int length) {
     auto& a = A();
-    const std::int64_t first = a.synth->RenderedSamples();
-    a.clock->OnCallback(NowNs(), first, !a.sounding);
+    if (!priority_raised) {
+        // Each device has an audio thread of its own.
+        priority_raised = true;
+        const ThreadPriority priority = RaiseAudioThread();
+        if (trace::On()) {
+            trace::AudioThread(NowNs(), priority == ThreadPriority::Normal     ? 0
+                                        : priority == ThreadPriority::RealTime ? 1
+                                                                               : 2);
+        }
+    }
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
     const auto count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
+    std::unique_lock<AudioLock> hold(a.lock);
+    const std::int64_t first = a.synth->RenderedSamples();
+    if (MayPark(a, first)) {
+        a.clock->Park(first);
+        if (trace::On()) trace::Parked(NowNs(), first);
+        while (a.clock->Parked() && !a.closing) a.lock.Wait();
+    }
+    const std::int64_t now = NowNs();
+    a.clock->OnCallback(now, first, !a.sounding);
+    if (a.clock->Stalled()) {
+        a.stall_audible = a.sound_end > first - kRingBuffers * std::int64_t{a.buffer_frames};
+    }
+    if (a.clock->Underruns() != a.underruns_seen) {
+        a.underruns_seen = a.clock->Underruns();
+        // Only clicks call for larger buffers.
+        if (a.stall_audible) a.size->Underrun(now);
+    }
     a.synth->Render(samples, count);
-    if (trace::On()) trace::Rendered(NowNs(), first, samples, count);
+    if (std::any_of(samples, samples + count, [](std::int16_t s) { return s != 0; })) {
+        a.sound_end = first + static_cast<std::int64_t>(count);
+    }
+    if (trace::On()) {
+        TraceClock(a, now);
+        trace::Rendered(NowNs(), first, samples, count);
+    }
 }
 
-SDL_AudioDeviceID OpenDevice(int frames, int allowed_changes, SDL_AudioSpec& have) {
+SDL_AudioDeviceID Open(int frames, int allowed_changes, SDL_AudioSpec& have) {
     SDL_AudioSpec want{};
     want.freq = kSampleRateHz;
     want.format = AUDIO_S16SYS;
@@ -61,10 +136,104 @@ SDL_AudioDeviceID OpenDevice(int frames, int allowed_changes, SDL_AudioSpec& hav
     return SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowed_changes);
 }
 
+// A device with buffers of `frames`, its clock starting where the synth is.
+bool OpenDevice(Audio& a, int frames) {
+    SDL_AudioSpec have{};
+    SDL_AudioDeviceID device = Open(frames, SDL_AUDIO_ALLOW_SAMPLES_CHANGE, have);
+    if (device != 0 && have.samples > kMaxBufferFrames) {
+        // The device insists on more: let SDL cut its buffers for us instead.
+        SDL_CloseAudioDevice(device);
+        device = Open(kMaxBufferFrames, 0, have);
+    }
+    if (device == 0) return false;
+    a.device = device;
+    a.requested_frames = frames;
+    a.buffer_frames = have.samples;
+    {
+        std::lock_guard<AudioLock> hold(a.lock);
+        a.closing = false;
+        a.clock.emplace(kSampleRateHz, have.samples, ToneSynth::LookaheadSamples(), kRingBuffers);
+        a.clock->Start(NowNs(), a.synth->RenderedSamples());
+        a.underruns_seen = 0;
+        a.traced_moves = 0;
+        a.traced_latency = a.clock->LatencySamples();
+    }
+    if (trace::On()) {
+        trace::AudioOpened(NowNs(), kSampleRateHz, have.samples, a.clock->LatencySamples());
+    }
+    SDL_PauseAudioDevice(a.device, 0);
+    return true;
+}
+
+void CloseDevice(Audio& a) {
+    {
+        // A stopped card's thread must come out of its wait for SDL to end it.
+        std::lock_guard<AudioLock> hold(a.lock);
+        a.closing = true;
+        a.lock.Notify();
+    }
+    SDL_CloseAudioDevice(a.device);
+    a.device = 0;
+}
+
 void WarnSilent() {
     const std::string reason = SDL_GetError();
     WriteConsoleLine("vrandolk: no sound device (" + reason + "), the speaker stays silent",
                      ConsoleStream::Error);
+}
+
+// Under the lock: a sounding tone ends at `now`.
+void StopLocked(Audio& a, std::int64_t now) {
+    if (a.sounding) {
+        a.last_event_sample = a.clock->SampleFor(now);
+        a.synth->Stop(a.last_event_sample);
+        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
+    }
+    a.sounding = false;
+}
+
+// In silence, the buffers take the size the underruns call for. Reopening the device takes a
+// few milliseconds of the program thread, and happens only after underruns or a quiet while.
+void AdaptBuffers(Audio& a, std::int64_t now) {
+    int frames = 0;
+    {
+        std::lock_guard<AudioLock> hold(a.lock);
+        a.size->Tick(now);
+        frames = a.size->Frames();
+        // The last tone's end must have reached the card, and may still be in its buffers.
+        const bool played_out = a.clock->Parked() ||
+                                a.synth->RenderedSamples() >= a.last_event_sample +
+                                                                  ToneSynth::LookaheadSamples() +
+                                                                  2 * std::int64_t{a.buffer_frames};
+        if (frames == a.requested_frames || a.sounding || !played_out) return;
+    }
+    const int before = a.requested_frames;
+    CloseDevice(a);
+    if (OpenDevice(a, frames) || OpenDevice(a, before)) return;
+    WarnSilent();
+}
+
+// The card plays what the program did up to now, a tone still sounding ended now, before it
+// closes: the process's end is the last moment of the speaker.
+void Drain() {
+    auto& a = A();
+    std::int64_t until = 0;
+    {
+        std::lock_guard<AudioLock> hold(a.lock);
+        StopLocked(a, NowNs());
+        // The stop's band-limited step, and the buffer the card may still hold.
+        until =
+            a.last_event_sample + ToneSynth::LookaheadSamples() + 2 * std::int64_t{a.buffer_frames};
+    }
+    const auto give_up = Clock::now() + std::chrono::milliseconds(100);
+    for (;;) {
+        {
+            std::lock_guard<AudioLock> hold(a.lock);
+            if (a.clock->Parked() || a.synth->RenderedSamples() >= until) return;
+        }
+        if (Clock::now() > give_up) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 }  // namespace
@@ -78,56 +247,17 @@ void OpenAudioOnce() {
         return;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    const bool disk = driver != nullptr && SDL_strcasecmp(driver, "disk") == 0;
-    SDL_AudioSpec have{};
-    a.device =
-        OpenDevice(disk ? kDiskBufferFrames : kBufferFrames, SDL_AUDIO_ALLOW_SAMPLES_CHANGE, have);
-    if (a.device != 0 && have.samples > kMaxBufferFrames) {
-        // The device insists on more: let SDL cut its buffers for us instead.
-        SDL_CloseAudioDevice(a.device);
-        a.device = OpenDevice(kMaxBufferFrames, 0, have);
-    }
-    if (a.device == 0) {
+    const auto is = [driver](const char* name) {
+        return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
+    };
+    a.may_park = is("alsa");
+    if (a.may_park) QuietCardRestarts();
+    const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
+    a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
+    a.synth.emplace(kSampleRateHz);
+    if (!OpenDevice(a, a.size->Frames())) {
         WarnSilent();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return;
-    }
-    a.buffer_frames = have.samples;
-    a.synth.emplace(kSampleRateHz);
-    a.clock.emplace(kSampleRateHz, have.samples, ToneSynth::LookaheadSamples());
-    if (trace::On()) trace::AudioOpened(kSampleRateHz, have.samples, a.clock->LatencySamples());
-    a.clock->Start(NowNs());
-    SDL_PauseAudioDevice(a.device, 0);
-}
-
-// Under the device's lock: a sounding tone ends at `now`.
-void StopLocked(Audio& a, std::int64_t now) {
-    if (a.sounding) {
-        a.last_event_sample = a.clock->SampleFor(now);
-        a.synth->Stop(a.last_event_sample);
-        if (trace::On()) trace::ToneEvent(now, a.last_event_sample, 0);
-    }
-    a.sounding = false;
-}
-
-// The card plays what the program did up to now, a tone still sounding ended now, before it
-// closes: the process's end is the last moment of the speaker.
-void Drain() {
-    auto& a = A();
-    const std::int64_t now = NowNs();
-    SDL_LockAudioDevice(a.device);
-    StopLocked(a, now);
-    // The stop's band-limited step, and the buffer the card may still hold.
-    const std::int64_t until =
-        a.last_event_sample + ToneSynth::LookaheadSamples() + 2 * std::int64_t{a.buffer_frames};
-    SDL_UnlockAudioDevice(a.device);
-    const auto give_up = Clock::now() + std::chrono::milliseconds(100);
-    for (;;) {
-        SDL_LockAudioDevice(a.device);
-        const bool played = a.synth->RenderedSamples() >= until;
-        SDL_UnlockAudioDevice(a.device);
-        if (played || Clock::now() > give_up) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 
@@ -135,40 +265,46 @@ void CloseAudio() {
     auto& a = A();
     if (a.device == 0) return;
     Drain();
-    SDL_CloseAudioDevice(a.device);
+    CloseDevice(a);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    a.device = 0;
     a.sounding = false;
 }
 
 }  // namespace platform::sdl
 
 using platform::sdl::A;
+namespace sdl = platform::sdl;
 namespace trace = platform::sdl::trace;
 
 void StartTone(std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;
-    platform::sdl::OpenAudioOnce();
+    sdl::OpenAudioOnce();
     auto& a = A();
     if (a.device == 0) return;
-    const std::int64_t now = platform::sdl::NowNs();
-    SDL_LockAudioDevice(a.device);
+    const std::int64_t now = sdl::NowNs();
+    std::lock_guard<sdl::AudioLock> hold(a.lock);
     // The same pitch again changes nothing in the wave; it would only fill the synth's queue.
     if (!a.sounding || a.hz != hz) {
+        if (a.clock->Parked()) {
+            a.clock->Resume(now);
+            a.lock.Notify();
+            if (trace::On()) trace::Resumed(now);
+        }
         a.last_event_sample = a.clock->SampleFor(now);
         a.synth->Start(a.last_event_sample, hz);
         if (trace::On()) trace::ToneEvent(now, a.last_event_sample, hz);
     }
     a.sounding = true;
     a.hz = hz;
-    SDL_UnlockAudioDevice(a.device);
 }
 
 void StopTone() {
     auto& a = A();
     if (a.device == 0) return;
-    const std::int64_t now = platform::sdl::NowNs();  // stamped before the lock may wait
-    SDL_LockAudioDevice(a.device);
-    platform::sdl::StopLocked(a, now);
-    SDL_UnlockAudioDevice(a.device);
+    const std::int64_t now = sdl::NowNs();  // stamped before the lock may wait
+    {
+        std::lock_guard<sdl::AudioLock> hold(a.lock);
+        sdl::StopLocked(a, now);
+    }
+    sdl::AdaptBuffers(a, now);
 }

@@ -13,15 +13,17 @@ const bool enabled = std::getenv("VRANDOLK_TRACE") != nullptr;
 
 namespace {
 
-// Enough for a ten-minute session; the pages are touched only as they fill.
-constexpr std::size_t kMaxSamples = std::size_t{48000} * 600;
-constexpr std::size_t kMaxRenders = kMaxSamples / 64;
+// Enough for a session of eleven minutes; the pages are touched only as they fill. A render
+// record per 64-frame buffer, and room for the audio thread's other records.
+constexpr std::size_t kMaxSamples = std::size_t{48000} * 660;
+constexpr std::size_t kMaxRenders = kMaxSamples / 64 + 65536;
 
 struct Record {
     const char* kind;
     std::int64_t ns;
     std::int64_t a;
     std::int64_t b;
+    std::int64_t c = 0;
 };
 
 struct Log {
@@ -51,13 +53,16 @@ void WriteSamples(const std::string& path) {
 
 }  // namespace
 
-void AudioOpened(int rate_hz, int buffer_frames, std::int64_t latency_samples) {
+void AudioOpened(std::int64_t ns, int rate_hz, int buffer_frames, std::int64_t latency_samples) {
     auto& log = L();
-    log.rate_hz = rate_hz;
-    log.buffer_frames = buffer_frames;
-    log.latency_samples = latency_samples;
-    log.renders.reserve(kMaxRenders);
-    log.samples.reserve(kMaxSamples);
+    if (log.rate_hz == 0) {
+        log.rate_hz = rate_hz;
+        log.buffer_frames = buffer_frames;
+        log.latency_samples = latency_samples;
+        log.renders.reserve(kMaxRenders);
+        log.samples.reserve(kMaxSamples);
+    }
+    log.events.push_back({"device", ns, buffer_frames, latency_samples});
 }
 
 void KeyArrived(std::int64_t ns) { L().events.push_back({"key", ns, 0, 0}); }
@@ -82,6 +87,32 @@ void Presented(std::int64_t ns, std::uint64_t draw_count) {
     L().events.push_back({"present", ns, static_cast<std::int64_t>(draw_count), 0});
 }
 
+namespace {
+
+// The audio thread's other records, never reallocated there.
+void AudioRecord(const Record& record) {
+    auto& log = L();
+    if (log.renders.size() == log.renders.capacity()) {
+        log.truncated = true;
+        return;
+    }
+    log.renders.push_back(record);
+}
+
+}  // namespace
+
+void AudioThread(std::int64_t ns, int priority) { AudioRecord({"thread", ns, priority, 0}); }
+
+void ClockChanged(std::int64_t ns, std::int64_t latency_samples, int moves, int underruns) {
+    AudioRecord({"clock", ns, latency_samples, moves, underruns});
+}
+
+void Parked(std::int64_t ns, std::int64_t next_sample) {
+    AudioRecord({"park", ns, next_sample, 0});
+}
+
+void Resumed(std::int64_t ns) { L().events.push_back({"resume", ns, 0, 0}); }
+
 void Write() {
     if (!On()) return;
     const std::string path = std::getenv("VRANDOLK_TRACE");
@@ -92,7 +123,8 @@ void Write() {
                  log.latency_samples, log.truncated ? 1 : 0);
     for (const auto* records : {&log.events, &log.renders}) {
         for (const Record& r : *records) {
-            std::fprintf(file, "%s %" PRId64 " %" PRId64 " %" PRId64 "\n", r.kind, r.ns, r.a, r.b);
+            std::fprintf(file, "%s %" PRId64 " %" PRId64 " %" PRId64 " %" PRId64 "\n", r.kind, r.ns,
+                         r.a, r.b, r.c);
         }
     }
     std::fclose(file);

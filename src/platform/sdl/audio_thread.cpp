@@ -1,0 +1,105 @@
+#include "platform/sdl/audio_thread.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace platform::sdl {
+namespace {
+
+// Above every normal thread, below a sound server's own threads (PipeWire's run at 83 to 88)
+// and within RealtimeKit's usual limit of 20.
+constexpr int kRealTimePriority = 20;
+
+bool IsRealTime() {
+    const int policy = sched_getscheduler(0) & ~SCHED_RESET_ON_FORK;
+    return policy == SCHED_FIFO || policy == SCHED_RR;
+}
+
+bool SetFifo(int priority) {
+    sched_param param{};
+    param.sched_priority = priority;
+    // For the calling thread only; a child process starts at normal priority again.
+    return sched_setscheduler(0, SCHED_FIFO | SCHED_RESET_ON_FORK, &param) == 0;
+}
+
+using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+const char* (*describe_error)(int) = nullptr;
+
+extern "C" void WriteAlsaError(const char* file, int line, const char* function, int err,
+                               const char* format, ...) {
+    if (function != nullptr && std::strcmp(function, "snd_pcm_recover") == 0) return;
+    std::fprintf(stderr, "ALSA lib %s:%i:(%s) ", file, line, function);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    if (err != 0 && describe_error != nullptr) std::fprintf(stderr, ": %s", describe_error(err));
+    std::fputc('\n', stderr);
+}
+
+}  // namespace
+
+const char* Name(ThreadPriority priority) {
+    switch (priority) {
+        case ThreadPriority::RealTime:
+            return "realtime";
+        case ThreadPriority::AlreadyRealTime:
+            return "realtime-already";
+        case ThreadPriority::Normal:
+            break;
+    }
+    return "normal";
+}
+
+ThreadPriority RaiseAudioThread() {
+    if (IsRealTime()) return ThreadPriority::AlreadyRealTime;
+    if (SetFifo(kRealTimePriority)) return ThreadPriority::RealTime;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_RTPRIO, &limit) == 0 && limit.rlim_max > 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_RTPRIO, &limit);
+        const auto allowed = static_cast<int>(std::min<rlim_t>(limit.rlim_max, kRealTimePriority));
+        if (SetFifo(allowed)) return ThreadPriority::RealTime;
+    }
+    // A desktop's RealtimeKit, through SDL's D-Bus client: it grants its own highest priority.
+    if (SDL_LinuxSetThreadPriorityAndPolicy(gettid(), SDL_THREAD_PRIORITY_TIME_CRITICAL,
+                                            SCHED_FIFO) == 0 &&
+        IsRealTime()) {
+        return ThreadPriority::RealTime;
+    }
+    return ThreadPriority::Normal;
+}
+
+void QuietCardRestarts() {
+    // SDL links ALSA itself; the program does not, so it looks the two calls up where SDL's
+    // copy of the library has them.
+    using SetHandler = int (*)(ErrorHandler);
+    const auto set_handler =
+        reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"));
+    describe_error = reinterpret_cast<const char* (*)(int)>(dlsym(RTLD_DEFAULT, "snd_strerror"));
+    if (set_handler != nullptr) set_handler(WriteAlsaError);
+}
+
+AudioLock::AudioLock() {
+    pthread_mutexattr_t attributes;
+    pthread_mutexattr_init(&attributes);
+    pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
+    pthread_mutex_init(&mutex_, &attributes);
+    pthread_mutexattr_destroy(&attributes);
+    pthread_cond_init(&wake_, nullptr);
+}
+
+AudioLock::~AudioLock() {
+    pthread_cond_destroy(&wake_);
+    pthread_mutex_destroy(&mutex_);
+}
+
+}  // namespace platform::sdl

@@ -1,0 +1,47 @@
+// What the audio thread needs of the system: a real-time priority, so that a machine busy with
+// other work at normal priority never starves the sound card; a lock that lends it to the
+// program thread holding it; and quiet from ALSA about the card's restarts.
+#pragma once
+
+#include <pthread.h>
+
+namespace platform::sdl {
+
+enum class ThreadPriority {
+    RealTime,         // raised to SCHED_FIFO here
+    AlreadyRealTime,  // the driver's own thread was real-time already (a sound server's)
+    Normal,           // refused: the thread stays at normal priority
+};
+
+const char* Name(ThreadPriority priority);
+
+// Raises the calling thread to real-time priority if the system lets it: directly (root,
+// CAP_SYS_NICE or RLIMIT_RTPRIO, raised to its hard limit first), else through a desktop's
+// RealtimeKit. Never lowers a thread that is real-time already.
+ThreadPriority RaiseAudioThread();
+
+// With SDL's ALSA driver: ALSA reports every restart of the card after it ran dry on standard
+// error; the speaker lets the card run dry on purpose while it is silent, and counts the real
+// underruns itself. ALSA's other messages are written as before.
+void QuietCardRestarts();
+
+// A mutex with priority inheritance: a program thread holding it for a moment runs at the
+// waiting audio thread's priority until it lets go.
+class AudioLock {
+public:
+    AudioLock();
+    ~AudioLock();
+    AudioLock(const AudioLock&) = delete;
+    AudioLock& operator=(const AudioLock&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+    // Waits, the lock held, until Notify; may wake early, as any condition variable.
+    void Wait() { pthread_cond_wait(&wake_, &mutex_); }
+    void Notify() { pthread_cond_signal(&wake_); }
+
+private:
+    pthread_mutex_t mutex_;
+    pthread_cond_t wake_;
+};
+
+}  // namespace platform::sdl

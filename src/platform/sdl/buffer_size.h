@@ -1,0 +1,47 @@
+// How many frames the sound card's buffers hold: as few as the machine keeps up with, for a
+// prompt tone. Underruns that come close together double them (up to the most), a quiet while
+// halves them again; a halving that underruns soon undo makes the next quiet while twice as
+// long, so that a machine that cannot keep up settles where it can instead of clicking every
+// while. A lone underrun changes nothing: a machine that stalls now and then for longer than
+// any buffer covers would only pay the latency of the larger ones for it.
+#pragma once
+
+#include <cstdint>
+
+namespace platform::sdl {
+
+class BufferSize {
+public:
+    // The while without an underrun after which the buffers halve; an underrun within it of a
+    // halving doubles it, a halving that holds for all of it halves it back.
+    static constexpr double kQuietWhileS = 30.0;
+    // The quiet while never grows past this.
+    static constexpr double kLongestQuietWhileS = 32 * kQuietWhileS;
+    // An underrun this soon after the one before means the machine does not keep up.
+    static constexpr double kRecurrenceS = 10.0;
+
+    BufferSize(int smallest_frames, int largest_frames);
+
+    // What the device should have now.
+    int Frames() const { return frames_; }
+    // The card lost time at `now_ns`.
+    void Underrun(std::int64_t now_ns);
+    // Time passes: after a quiet while, a halving.
+    void Tick(std::int64_t now_ns);
+    // Underruns so far.
+    int Underruns() const { return underruns_; }
+
+private:
+    int smallest_;
+    int largest_;
+    int frames_;
+    int underruns_ = 0;
+    bool had_underrun_ = false;
+    std::int64_t underrun_ns_ = 0;
+    bool changed_ = false;
+    std::int64_t changed_ns_ = 0;
+    bool halved_ = false;
+    std::int64_t quiet_ns_;
+};
+
+}  // namespace platform::sdl
