@@ -29,9 +29,10 @@ class Run:
         self.captures, self.opened = captures, opened
 
 
-def run(session, audio=None, keys=KEYS, label="latency"):
+def run(session, audio=None, keys=KEYS, label="latency", after=None):
     """`audio(capture_path)` gives the environment of a sound path; the steady card's by
-    default."""
+    default. `after()` runs once both programs have ended, before the cards' captures are
+    read (a sound server closes its card then)."""
     audio = audio or session.audio_env
     directory = session.workdir(label)
     captures = [os.path.join(directory, name) for name in ("program.card", "reference.card")]
@@ -53,6 +54,8 @@ def run(session, audio=None, keys=KEYS, label="latency"):
         program.close()
         if reference is not None:
             reference.close()
+        if after:
+            after()
     presses = ([], [])
     with open(presses_path) as f:
         for line in f:

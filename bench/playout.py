@@ -82,6 +82,25 @@ def onsets(samples):
     return found
 
 
+def dropouts(samples, shortest=8, near=64):
+    """Runs of at least `shortest` silent samples with a tone on both sides within `near`
+    samples: sound the card was given with a hole in it (a server's answer to a late client)."""
+    count, run_start, last_loud = 0, None, None
+    for i, x in enumerate(samples):
+        if -3 < x < 3:
+            if run_start is None:
+                run_start = i
+            continue
+        loud = x >= HALF_AMPLITUDE or x <= -HALF_AMPLITUDE
+        if run_start is not None and loud and i - run_start >= shortest and \
+                last_loud is not None and run_start - last_loud <= near:
+            count += 1
+        run_start = None
+        if loud:
+            last_loud = i
+    return count
+
+
 def key_latencies(capture, presses):
     """For each press (a steady-clock moment), the time until the first sample of the next tone
     to start left the card, in ms; None for a press no tone followed before the next press."""

@@ -12,8 +12,10 @@ import time
 import export
 import idle
 import latency
+import load
 import memory
 import passes
+import paths
 import rhythm
 import startup
 import tone_length
@@ -34,7 +36,11 @@ BENCHMARKS = {
     "startup": startup.measure,
     "memory": memory.measure,
     "export": export.measure,
+    # Not in the default run: twenty minutes with every core busy; the sound servers.
+    "load": load.measure,
+    "paths": paths.measure,
 }
+DEFAULT = ["latency", "rhythm", "idle", "passes", "startup", "memory", "export"]
 
 
 def cpu_model():
@@ -70,7 +76,7 @@ def main():
     unknown = [name for name in args.names if name not in BENCHMARKS]
     if unknown:
         parser.error("no benchmark named " + ", ".join(unknown))
-    names = args.names or list(BENCHMARKS)
+    names = args.names or DEFAULT
     print(f"Vrandolk benchmarks on {os.cpu_count()} cores, {cpu_model()}", flush=True)
     rows, underruns = [], []
     session = Session(os.path.abspath(args.build_dir))

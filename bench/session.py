@@ -66,14 +66,14 @@ class Session:
                     silent += int(words[3]) if len(words) > 3 else 0
         return audible, silent
 
-    def start(self, workdir, traced=True, env=None, audio=None):
+    def start(self, workdir, traced=True, env=None, audio=None, binary=None):
         """The real vrandolk in `workdir`, its window found and drawn; `audio` replaces the
-        steady card's environment (another sound path)."""
+        steady card's environment (another sound path), `binary` the program (a wrapper)."""
         environment = dict(self.audio_env() if audio is None else audio)
         if traced:
             environment["VRANDOLK_TRACE"] = os.path.join(workdir, "trace")
         environment.update(env or {})
-        program = harness.Program(self.display, binary=self.binary("vrandolk"),
+        program = harness.Program(self.display, binary=binary or self.binary("vrandolk"),
                                   env=environment, workdir=workdir)
         program.wait_for_colour(*STOP_INDICATOR, "LightGreen")
         return program

@@ -232,13 +232,16 @@ TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
         double hold_ms;     // ...this long: past the ring's two buffers (2.7 ms) it runs dry
         double lost_ms;     // what the card then does not play
         bool sounding;      // while a playback sounds through it and on
+        bool woken;         // the playback woke the card up from parked just before
     };
     const Case cases[] = {
-        {"0.36 ms lost, in silence", 2000.9, 2.8, 0.357, false},
-        {"0.89 ms lost, in silence", 1999.7, 3.2, 0.890, false},
-        {"5.3 ms lost, in silence", 2000.3, 7.0, 5.290, false},
-        {"0.89 ms lost, sounding", 1999.7, 3.2, 0.890, true},
-        {"40 ms lost, sounding", 2000.3, 42.0, 40.290, true},
+        {"0.36 ms lost, in silence", 2000.9, 2.8, 0.357, false, false},
+        {"0.89 ms lost, in silence", 1999.7, 3.2, 0.890, false, false},
+        {"5.3 ms lost, in silence", 2000.3, 7.0, 5.290, false, false},
+        {"0.89 ms lost, sounding", 1999.7, 3.2, 0.890, true, false},
+        {"40 ms lost, sounding", 2000.3, 42.0, 40.290, true, false},
+        {"0.8 ms lost, sounding, 100 ms after the card started again", 2000.1, 3.4, 0.803, true,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -246,11 +249,13 @@ TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
         PlayStaccato(card, 100, 1200);
         const Delays before = ProbeDelays(card, 1400, 8);
         Delays after;
+        if (c.woken) card.ParkAfter(Ms(1850));
         if (c.sounding) {
             // 100 ms steps from before the underrun to well after it.
+            const double from_ms = c.woken ? 1900 : 1850;
             std::vector<std::pair<std::int64_t, std::int64_t>> steps;
             for (int i = 0; i <= 50; ++i) {
-                const std::int64_t stamped = Ms(1850 + 100 * i);
+                const std::int64_t stamped = Ms(from_ms + 100 * i);
                 steps.emplace_back(stamped, i == 50 ? card.Stop(stamped) : card.Start(stamped));
             }
             // Every step keeps its length but the one the line moved in, a block of callbacks

@@ -68,6 +68,7 @@ void SampleClock::Resume(std::int64_t now_ns) {
     anchor_sample_ = static_cast<double>(park_sample_ + ring_buffers_ * buffer_);
     last_callback_ns_ = -1;
     stall_watch_ = false;
+    refill_ = ring_buffers_;
     ResetBlocks();
     have_last_block_ = false;
 }
@@ -82,6 +83,7 @@ void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, boo
         anchor_ns_ = now_ns;
         anchor_sample_ = static_cast<double>(first_sample + ring_buffers_ * buffer_);
         last_callback_ns_ = now_ns;
+        refill_ = ring_buffers_;
         return;
     }
     const bool stalled = last_callback_ns_ >= 0 && now_ns - last_callback_ns_ > stall_ns_;
@@ -97,20 +99,51 @@ void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, boo
         return;
     }
     if (stalled) {
-        // Whether the card lost time shows in the first full block after the stall.
+        // Whether the card lost time shows in the callbacks after the stall.
         if (!stall_watch_) {
             const double before = std::max(have_block_ ? full_block_max_ : kNone,
                                            block_count_ > 0 ? block_max_ : kNone);
             stall_watch_ = before != kNone;
             before_stall_ = before;
         }
+        watched_ = 0;
         ResetBlocks();
+        refill_ = ring_buffers_;
+    }
+    if (stall_watch_ && WatchStall(lead)) return;
+    // A device filling its buffers from empty renders them at once, later than the line: no
+    // measure of the callbacks' lateness.
+    if (refill_ > 0) {
+        --refill_;
+        return;
     }
     if (Track(lead)) BlockDone(silent);
 }
 
+bool SampleClock::WatchStall(double lead) {
+    after_stall_ = watched_ == 0 ? lead : std::max(after_stall_, lead);
+    if (++watched_ < kStallWatchCallbacks) return false;
+    stall_watch_ = false;
+    // The callbacks after the stall may all have come as late as any usually do.
+    const double lateness = std::max(lateness_, last_window_lateness_);
+    const double tolerance = std::max<double>(kMinSpreadSamples + lateness,
+                                              2.0 * std::max(spread_, last_window_spread_));
+    const double lost = before_stall_ - after_stall_;
+    if (lost <= tolerance) return false;
+    // An underrun: the card is behind by what it did not play, and stays so. Keeping the line
+    // would add that to every later tone's latency; moving it by just that keeps a tone
+    // sounding through the gap as long as it was held, gap and all.
+    ++underruns_;
+    have_last_block_ = false;
+    Shift(-lost);
+    // A few callbacks measure the loss to within their wake-ups; the next block says the rest.
+    refine_ = true;
+    return true;
+}
+
 bool SampleClock::Track(double lead) {
     block_max_ = block_count_ == 0 ? lead : std::max(block_max_, lead);
+    block_min_ = block_count_ == 0 ? lead : std::min(block_min_, lead);
     if (++block_count_ < kBlockCallbacks) return false;
     full_block_max_ = block_max_;
     have_block_ = true;
@@ -119,19 +152,13 @@ bool SampleClock::Track(double lead) {
 }
 
 void SampleClock::BlockDone(bool silent) {
-    NoteSpread(full_block_max_ + shifted_);
-    if (stall_watch_) {
-        stall_watch_ = false;
-        const double tolerance =
-            std::max<double>(kMinSpreadSamples, 2.0 * std::max(spread_, last_window_spread_));
-        const double lost = before_stall_ - full_block_max_;
-        if (lost > tolerance) {
-            // An underrun: the card is behind by what it did not play, and stays so. Keeping
-            // the line would add that to every later tone's latency; moving it by just that
-            // keeps a tone sounding through the gap as long as it was held, gap and all.
-            ++underruns_;
-            have_last_block_ = false;
-            Shift(-lost);
+    NoteSpread(full_block_max_ + shifted_, block_min_ + shifted_);
+    if (refine_) {
+        // Back where the card was before the underrun, to the sample.
+        refine_ = false;
+        const double error = full_block_max_ - before_stall_;
+        if (std::abs(error) > kSilentToleranceSamples) {
+            Shift(error);
             return;
         }
     }
@@ -143,13 +170,16 @@ void SampleClock::BlockDone(bool silent) {
     if (full_block_max_ < -sounding_slack_) Shift(full_block_max_);
 }
 
-void SampleClock::NoteSpread(double block_max) {
+void SampleClock::NoteSpread(double block_max, double block_min) {
     if (have_last_block_) spread_ = std::max(spread_, block_max - last_block_max_);
     have_last_block_ = true;
     last_block_max_ = block_max;
+    lateness_ = std::max(lateness_, block_max - block_min);
     if (++window_blocks_ < kSpreadWindowBlocks) return;
     last_window_spread_ = spread_;
+    last_window_lateness_ = lateness_;
     spread_ = 0.0;
+    lateness_ = 0.0;
     window_blocks_ = 0;
 }
 

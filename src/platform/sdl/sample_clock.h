@@ -26,8 +26,10 @@ public:
     static constexpr int kBlockCallbacks = 16;
     // Blocks per window over which the spread of the block maxima is taken.
     static constexpr int kSpreadWindowBlocks = 32;
-    // A callback this many buffers after the one before may have let the card run dry.
+    // A callback this many buffers after the one before may have let the card run dry...
     static constexpr double kStallBuffers = 1.5;
+    // ...which shows in the callbacks after it once the device has filled its buffers again.
+    static constexpr int kStallWatchCallbacks = 4;
 
     // `ring_buffers`: how many buffers the device renders at once when it starts from empty,
     // before any of them plays (SDL's ALSA driver keeps two).
@@ -56,7 +58,7 @@ public:
     int Moves() const { return moves_; }
     int Underruns() const { return underruns_; }
     // Whether the last callback came so long after the one before that the card may have run
-    // dry meanwhile (Underruns tells a block of callbacks later).
+    // dry meanwhile (Underruns tells a few callbacks later).
     bool Stalled() const { return stalled_; }
 
 private:
@@ -66,7 +68,9 @@ private:
     // True when the lead completed a block.
     bool Track(double lead);
     void BlockDone(bool silent);
-    void NoteSpread(double block_max);
+    // True when the watch ended with the card found to have lost time.
+    bool WatchStall(double lead);
+    void NoteSpread(double block_max, double block_min);
     void ResetBlocks();
 
     double rate_hz_;
@@ -89,6 +93,8 @@ private:
     int underruns_ = 0;
     bool parked_ = false;
     bool stalled_ = false;
+    // Callbacks still to come of a device filling its buffers from empty.
+    int refill_ = 0;
     std::int64_t park_sample_ = 0;
     std::int64_t last_callback_ns_ = -1;
 
@@ -97,17 +103,25 @@ private:
     bool have_block_ = false;
     double full_block_max_ = 0.0;
     double block_max_ = 0.0;
+    double block_min_ = 0.0;
     int block_count_ = 0;
 
-    // After a stall, the lead before it, to be compared with the first full block after it.
+    // After a stall, the lead before it, to be compared with the callbacks after it.
     bool stall_watch_ = false;
     double before_stall_ = 0.0;
+    double after_stall_ = 0.0;
+    int watched_ = 0;
+    // After an underrun's move, whether the next block is to correct it.
+    bool refine_ = false;
 
-    // The largest rise of one block maximum over the one before, in this window and the last.
+    // The largest rise of one block maximum over the one before, and how late the latest
+    // callback of a block came after its least late, in this window and the last.
     bool have_last_block_ = false;
     double last_block_max_ = 0.0;
     double spread_ = 0.0;
     double last_window_spread_ = 0.0;
+    double lateness_ = 0.0;
+    double last_window_lateness_ = 0.0;
     int window_blocks_ = 0;
 };
 

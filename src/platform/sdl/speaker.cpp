@@ -192,20 +192,23 @@ void StopLocked(Audio& a, std::int64_t now) {
     a.sounding = false;
 }
 
-// In silence, the buffers take the size the underruns call for. Reopening the device takes a
-// few milliseconds of the program thread, and happens only after underruns or a quiet while.
+// The buffers take the size the underruns call for: larger ones at once, as the card keeps
+// clicking, smaller ones only in silence, once the last tone has played out. Reopening the device
+// takes a few milliseconds of the program thread, and happens only after underruns or a quiet
+// while.
 void AdaptBuffers(Audio& a, std::int64_t now) {
     int frames = 0;
     {
         std::lock_guard<AudioLock> hold(a.lock);
         a.size->Tick(now);
         frames = a.size->Frames();
+        if (frames == a.requested_frames) return;
         // The last tone's end must have reached the card, and may still be in its buffers.
         const bool played_out = a.clock->Parked() ||
                                 a.synth->RenderedSamples() >= a.last_event_sample +
                                                                   ToneSynth::LookaheadSamples() +
                                                                   2 * std::int64_t{a.buffer_frames};
-        if (frames == a.requested_frames || a.sounding || !played_out) return;
+        if (frames < a.requested_frames && (a.sounding || !played_out)) return;
     }
     const int before = a.requested_frames;
     CloseDevice(a);
@@ -236,29 +239,35 @@ void Drain() {
     }
 }
 
+// Opens SDL's audio with `driver` (null: SDL's own choice) and a device on it.
+bool OpenWith(Audio& a, const char* driver) {
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    const char* current = SDL_GetCurrentAudioDriver();
+    const auto is = [current](const char* name) {
+        return current != nullptr && SDL_strcasecmp(current, name) == 0;
+    };
+    a.may_park = is("alsa");
+    if (a.may_park) QuietCardRestarts();
+    const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
+    a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
+    if (OpenDevice(a, a.size->Frames())) return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
 }  // namespace
 
 void OpenAudioOnce() {
     auto& a = A();
     if (a.tried) return;
     a.tried = true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        WarnSilent();
-        return;
-    }
-    const char* driver = SDL_GetCurrentAudioDriver();
-    const auto is = [driver](const char* name) {
-        return driver != nullptr && SDL_strcasecmp(driver, name) == 0;
-    };
-    a.may_park = is("alsa");
-    if (a.may_park) QuietCardRestarts();
-    const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
-    a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
     a.synth.emplace(kSampleRateHz);
-    if (!OpenDevice(a, a.size->Frames())) {
-        WarnSilent();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+    // SDL tries PulseAudio before PipeWire. On a PipeWire desktop that goes through its
+    // PulseAudio server, whose buffering adds some 20 ms; PipeWire's own driver runs the graph at
+    // the buffer size asked for. SDL_AUDIODRIVER, when set, decides as ever.
+    if (SDL_getenv("SDL_AUDIODRIVER") == nullptr && OpenWith(a, "pipewire")) return;
+    if (!OpenWith(a, nullptr)) WarnSilent();
 }
 
 void CloseAudio() {
@@ -280,6 +289,8 @@ void StartTone(std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;
     sdl::OpenAudioOnce();
     auto& a = A();
+    if (a.device == 0) return;
+    sdl::AdaptBuffers(a, sdl::NowNs());
     if (a.device == 0) return;
     const std::int64_t now = sdl::NowNs();
     std::lock_guard<sdl::AudioLock> hold(a.lock);
