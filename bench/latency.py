@@ -83,12 +83,31 @@ def figures(latencies):
     return statistics.median(found), playout.percentile(found, 0.99), len(latencies) - len(found)
 
 
+def recoveries(capture, presses, latencies):
+    """For each underrun of the program's card amid sound: the keys' median latency in the 5 s
+    before it against the key 1 to 5 s after it furthest from that, in ms."""
+    changes = []
+    for dry_ns, _ in capture.dry:
+        before = [ms for ns, ms in zip(presses, latencies) if ms and dry_ns - 5e9 <= ns < dry_ns]
+        after = [ms for ns, ms in zip(presses, latencies)
+                 if ms and dry_ns + 1e9 <= ns < dry_ns + 5e9]
+        if before and after:
+            median = statistics.median(before)
+            changes.append(max((ms - median for ms in after), key=abs))
+    return changes
+
+
 def measure_run(result, name="the steady card"):
-    program = figures(playout.key_latencies(result.captures[0], result.presses))
+    keys = playout.key_latencies(result.captures[0], result.presses)
+    program = figures(keys)
+    changes = recoveries(result.captures[0], result.presses, keys)
     reference = figures(playout.key_latencies(result.captures[1], result.reference_presses))
     ratio_median, ratio_p99 = program[0] / reference[0], program[1] / reference[1]
     missed = f"; keys without a tone: {program[2]} and {reference[2]}" if program[2] or \
         reference[2] else ""
+    if changes:
+        missed += (f"; {len(changes)} underruns amid sound, the latency 1 to 5 s after each "
+                   f"within {max(abs(c) for c in changes):.3f} ms of the 5 s before")
     return Row(
         f"key-to-sound latency at play-out, {len(result.presses)} keys each, {name}",
         f"program median {program[0]:.2f} ms, p99 {program[1]:.2f} ms; reference "

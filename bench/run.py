@@ -17,6 +17,7 @@ import memory
 import passes
 import paths
 import rhythm
+import stalls
 import startup
 import tone_length
 from session import Session
@@ -36,9 +37,11 @@ BENCHMARKS = {
     "startup": startup.measure,
     "memory": memory.measure,
     "export": export.measure,
-    # Not in the default run: twenty minutes with every core busy; the sound servers.
+    # Not in the default run: twenty minutes with every core busy; the sound servers; how the
+    # machine itself wakes a real-time thread.
     "load": load.measure,
     "paths": paths.measure,
+    "stalls": stalls.measure,
 }
 DEFAULT = ["latency", "rhythm", "idle", "passes", "startup", "memory", "export"]
 

@@ -228,11 +228,12 @@ TEST(SampleClock, ARingCardKeepsEveryToneExactAndItsLatencySteady) {
 TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
     struct Case {
         const char* what;
-        double hold_at_ms;  // the audio thread is held from here...
-        double hold_ms;     // ...this long: past the ring's two buffers (2.7 ms) it runs dry
-        double lost_ms;     // what the card then does not play
-        bool sounding;      // while a playback sounds through it and on
-        bool woken;         // the playback woke the card up from parked just before
+        double hold_at_ms;    // the audio thread is held from here...
+        double hold_ms;       // ...this long: past the ring's two buffers (2.7 ms) it runs dry
+        double lost_ms;       // what the card then does not play
+        bool sounding;        // while a playback sounds through it and on
+        bool woken;           // the playback woke the card up from parked just before
+        bool jitter = false;  // one wake-up in 16 a third of a millisecond late
     };
     const Case cases[] = {
         {"0.36 ms lost, in silence", 2000.9, 2.8, 0.357, false, false},
@@ -242,10 +243,13 @@ TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
         {"40 ms lost, sounding", 2000.3, 42.0, 40.290, true, false},
         {"0.8 ms lost, sounding, 100 ms after the card started again", 2000.1, 3.4, 0.803, true,
          true},
+        {"0.11 ms lost, sounding, a late wake-up in every 16", 2000.9, 2.55, 0.107, true, false,
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        RingCard card({64, 0.0, [](int) { return 20e3; }, {{c.hold_at_ms * 1e6, c.hold_ms * 1e6}}});
+        const auto wake = [&c](int k) { return c.jitter && k % 16 == 5 ? 350e3 : 20e3; };
+        RingCard card({64, 0.0, wake, {{c.hold_at_ms * 1e6, c.hold_ms * 1e6}}});
         PlayStaccato(card, 100, 1200);
         const Delays before = ProbeDelays(card, 1400, 8);
         Delays after;

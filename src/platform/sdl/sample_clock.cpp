@@ -126,8 +126,8 @@ bool SampleClock::WatchStall(double lead) {
     stall_watch_ = false;
     // The callbacks after the stall may all have come as late as any usually do.
     const double lateness = std::max(lateness_, last_window_lateness_);
-    const double tolerance = std::max<double>(kMinSpreadSamples + lateness,
-                                              2.0 * std::max(spread_, last_window_spread_));
+    const double tolerance =
+        std::max<double>(kMinLossSamples + lateness, 2.0 * std::max(spread_, last_window_spread_));
     const double lost = before_stall_ - after_stall_;
     if (lost <= tolerance) return false;
     // An underrun: the card is behind by what it did not play, and stays so. Keeping the line
@@ -143,7 +143,11 @@ bool SampleClock::WatchStall(double lead) {
 
 bool SampleClock::Track(double lead) {
     block_max_ = block_count_ == 0 ? lead : std::max(block_max_, lead);
-    block_min_ = block_count_ == 0 ? lead : std::min(block_min_, lead);
+    // The least of the larger of two callbacks in a row: as low as a stall's watch may find
+    // the card when it lost nothing.
+    if (block_count_ == 1) block_low_ = std::max(lead, last_lead_);
+    if (block_count_ > 1) block_low_ = std::min(block_low_, std::max(lead, last_lead_));
+    last_lead_ = lead;
     if (++block_count_ < kBlockCallbacks) return false;
     full_block_max_ = block_max_;
     have_block_ = true;
@@ -152,7 +156,7 @@ bool SampleClock::Track(double lead) {
 }
 
 void SampleClock::BlockDone(bool silent) {
-    NoteSpread(full_block_max_ + shifted_, block_min_ + shifted_);
+    NoteSpread(full_block_max_ + shifted_, block_low_ + shifted_);
     if (refine_) {
         // Back where the card was before the underrun, to the sample.
         refine_ = false;
@@ -170,11 +174,11 @@ void SampleClock::BlockDone(bool silent) {
     if (full_block_max_ < -sounding_slack_) Shift(full_block_max_);
 }
 
-void SampleClock::NoteSpread(double block_max, double block_min) {
+void SampleClock::NoteSpread(double block_max, double block_low) {
     if (have_last_block_) spread_ = std::max(spread_, block_max - last_block_max_);
     have_last_block_ = true;
     last_block_max_ = block_max;
-    lateness_ = std::max(lateness_, block_max - block_min);
+    lateness_ = std::max(lateness_, block_max - block_low);
     if (++window_blocks_ < kSpreadWindowBlocks) return;
     last_window_spread_ = spread_;
     last_window_lateness_ = lateness_;

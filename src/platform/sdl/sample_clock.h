@@ -28,8 +28,10 @@ public:
     static constexpr int kSpreadWindowBlocks = 32;
     // A callback this many buffers after the one before may have let the card run dry...
     static constexpr double kStallBuffers = 1.5;
-    // ...which shows in the callbacks after it once the device has filled its buffers again.
+    // ...which shows in the callbacks after it once the device has filled its buffers again,
+    // if it lost at least this much more than the callbacks' usual lateness.
     static constexpr int kStallWatchCallbacks = 4;
+    static constexpr int kMinLossSamples = 2;
 
     // `ring_buffers`: how many buffers the device renders at once when it starts from empty,
     // before any of them plays (SDL's ALSA driver keeps two).
@@ -70,7 +72,7 @@ private:
     void BlockDone(bool silent);
     // True when the watch ended with the card found to have lost time.
     bool WatchStall(double lead);
-    void NoteSpread(double block_max, double block_min);
+    void NoteSpread(double block_max, double block_low);
     void ResetBlocks();
 
     double rate_hz_;
@@ -103,7 +105,8 @@ private:
     bool have_block_ = false;
     double full_block_max_ = 0.0;
     double block_max_ = 0.0;
-    double block_min_ = 0.0;
+    double block_low_ = 0.0;
+    double last_lead_ = 0.0;
     int block_count_ = 0;
 
     // After a stall, the lead before it, to be compared with the callbacks after it.
@@ -114,8 +117,8 @@ private:
     // After an underrun's move, whether the next block is to correct it.
     bool refine_ = false;
 
-    // The largest rise of one block maximum over the one before, and how late the latest
-    // callback of a block came after its least late, in this window and the last.
+    // The largest rise of one block maximum over the one before, and how far below it two
+    // callbacks in a row came, in this window and the last.
     bool have_last_block_ = false;
     double last_block_max_ = 0.0;
     double spread_ = 0.0;
