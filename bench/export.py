@@ -22,7 +22,7 @@ def write_song(path, delay_ms):
 
 
 def one_export(binary, directory, song, output):
-    """Wall time, CPU time and peak resident memory (KB) of one export to a new file."""
+    """Wall time and CPU time of one export to a new file."""
     if os.path.exists(os.path.join(directory, output)):
         os.remove(os.path.join(directory, output))
     started = time.monotonic()
@@ -32,7 +32,17 @@ def one_export(binary, directory, song, output):
     process.returncode = os.waitstatus_to_exitcode(status)
     if process.returncode != 0:
         raise RuntimeError(f"the export ended with {process.returncode}")
-    return took, usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return took, usage.ru_utime + usage.ru_stime
+
+
+def peak_kb(binary, directory, song, output):
+    """The peak resident memory of one export, in KB. GNU time starts it: a child forked from
+    this Python inherits Python's own peak, which its rusage then reports as the export's."""
+    report = os.path.join(directory, "time.txt")
+    subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report, binary, "export", song, output],
+                   cwd=directory, check=True)
+    with open(report) as f:
+        return int(f.read().split()[-1])
 
 
 def measure(session):
@@ -46,11 +56,11 @@ def measure(session):
     factor = sound_s / wall
     # A song a hundred times as long: the same memory.
     write_song(os.path.join(directory, "long.raw"), DELAY_MS * 100)
-    _, _, peak_kb = one_export(binary, directory, "long.raw", "long.flac")
+    peak = peak_kb(binary, directory, "long.raw", "long.flac")
     return [
         Row(f"WAV export of {TONES} tones at {DELAY_MS} ms ({sound_s:.1f} s of sound), launch to exit",
             f"{factor:.0f} x real time ({wall * 1000:.0f} ms, {cpu * 1000:.0f} ms of CPU; "
             f"median of {RUNS})", f"≥ {TARGET_FACTOR} x", factor >= TARGET_FACTOR),
-        Row("peak memory of an export of 93 minutes of sound to FLAC", f"{peak_kb / 1024:.1f} MB",
+        Row("peak memory of an export of 93 minutes of sound to FLAC", f"{peak / 1024:.1f} MB",
             "report", None),
     ]

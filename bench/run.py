@@ -20,6 +20,7 @@ import rhythm
 import stalls
 import startup
 import tone_length
+import web
 from session import Session
 
 
@@ -37,13 +38,14 @@ BENCHMARKS = {
     "startup": startup.measure,
     "memory": memory.measure,
     "export": export.measure,
+    "web": web.measure,
     # Not in the default run: twenty minutes with every core busy; the sound servers; how the
     # machine itself wakes a real-time thread.
     "load": load.measure,
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "rhythm", "idle", "passes", "startup", "memory", "export"]
+DEFAULT = ["latency", "rhythm", "idle", "passes", "startup", "memory", "export", "web"]
 
 
 def cpu_model():

@@ -49,20 +49,30 @@ double Kernel(double t, int half_samples) {
     return 2.0 * kCutoffPerSampleRate * sinc * window;
 }
 
+// The kernel at every point -half + j * h, j = 0 .. points, each evaluated once: neighbouring
+// Simpson panels share their ends, and the kernel is even, so one value serves both halves.
+std::vector<double> KernelPoints(int half_samples, double h, int points) {
+    std::vector<double> kernel(points + 1);
+    for (int j = 0; j <= points / 2; ++j) {
+        kernel[j] = kernel[points - j] = Kernel(-half_samples + j * h, half_samples);
+    }
+    return kernel;
+}
+
 // The step response on a grid of 1 / kStepPhases sample, from -half to +half samples,
 // normalised to rise from 0 to 1 and made exactly odd-symmetric about its middle (0.5).
 std::vector<double> StepResponse(int half_samples) {
     const int cells = 2 * half_samples * kStepPhases;
     const double cell = 1.0 / kStepPhases;
-    const double h = cell / (2 * kSimpsonPerPhase);
+    constexpr int kPointsPerCell = 2 * kSimpsonPerPhase;
+    const double h = cell / kPointsPerCell;
+    const std::vector<double> kernel = KernelPoints(half_samples, h, cells * kPointsPerCell);
     std::vector<double> step(cells + 1, 0.0);
     for (int k = 0; k < cells; ++k) {
-        const double t0 = -half_samples + k * cell;
         double area = 0.0;
         for (int i = 0; i < kSimpsonPerPhase; ++i) {
-            const double a = t0 + 2 * i * h;
-            area += Kernel(a, half_samples) + 4.0 * Kernel(a + h, half_samples) +
-                    Kernel(a + 2 * h, half_samples);
+            const double* panel = &kernel[k * kPointsPerCell + 2 * i];
+            area += panel[0] + 4.0 * panel[1] + panel[2];
         }
         step[k + 1] = step[k] + area * h / 3.0;
     }
