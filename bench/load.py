@@ -139,6 +139,16 @@ def settled(trace):
     return spans
 
 
+def underruns_by_size(trace, capture):
+    """The underruns amid sound at each buffer size: {frames: count}."""
+    counts = {}
+    for dry_ns, _ in capture.dry:
+        opened = [frames for ns, frames, _ in trace.devices if ns <= dry_ns]
+        frames = opened[-1] if opened else trace.devices[0][1]
+        counts[frames] = counts.get(frames, 0) + 1
+    return counts
+
+
 def measure_one(session, refused, audio_env=None, name="the steady card", after=None):
     trace, capture = play(session, refused, audio_env, after=after)
     # Behind a server a late client leaves a gap of silence in the sound instead.
@@ -148,7 +158,9 @@ def measure_one(session, refused, audio_env=None, name="the steady card", after=
     spans = settled(trace)
     priority = {0: "normal", 1: "real-time", 2: "real-time already"}.get(
         trace.threads[-1][1] if trace.threads else 0)
-    sizes = ", ".join(f"{frames} frames {seconds:.0f} s" for frames, seconds in sorted(spans.items()))
+    clicks = underruns_by_size(trace, capture)
+    sizes = ", ".join(f"{frames} frames {seconds:.0f} s ({clicks.get(frames, 0)} underruns)"
+                      for frames, seconds in sorted(spans.items()))
     worst = max((abs(c) for c in changes), default=0.0)
     ms = [ms for _, ms in latencies]
     return Row(

@@ -17,10 +17,6 @@ BufferSize::BufferSize(int smallest_frames, int largest_frames)
 
 void BufferSize::Underrun(std::int64_t now_ns) {
     ++underruns_;
-    const bool recurs = had_underrun_ && now_ns - underrun_ns_ < Ns(kRecurrenceS);
-    had_underrun_ = true;
-    underrun_ns_ = now_ns;
-    if (!recurs) return;
     // A halving that did not hold: wait longer before the next one.
     if (halved_ && now_ns - changed_ns_ < quiet_ns_) {
         quiet_ns_ = std::min(2 * quiet_ns_, Ns(kLongestQuietWhileS));

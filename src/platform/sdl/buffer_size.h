@@ -1,9 +1,8 @@
 // How many frames the sound card's buffers hold: as few as the machine keeps up with, for a
-// prompt tone. Underruns that come close together double them (up to the most), a quiet while
-// halves them again; a halving that underruns soon undo makes the next quiet while twice as
-// long, so that a machine that cannot keep up settles where it can instead of clicking every
-// while. A lone underrun changes nothing: a machine that stalls now and then for longer than
-// any buffer covers would only pay the latency of the larger ones for it.
+// prompt tone. An underrun amid sound (a click) doubles them at once (up to the most), a quiet
+// while halves them again; a halving that an underrun undoes within its quiet while makes the
+// next quiet while twice as long, so that a machine that cannot keep up settles where it can
+// instead of clicking every while, and one that stalled once is back at the smallest soon.
 #pragma once
 
 #include <cstdint>
@@ -17,8 +16,6 @@ public:
     static constexpr double kQuietWhileS = 30.0;
     // The quiet while never grows past this.
     static constexpr double kLongestQuietWhileS = 32 * kQuietWhileS;
-    // An underrun this soon after the one before means the machine does not keep up.
-    static constexpr double kRecurrenceS = 10.0;
 
     BufferSize(int smallest_frames, int largest_frames);
 
@@ -36,8 +33,6 @@ private:
     int largest_;
     int frames_;
     int underruns_ = 0;
-    bool had_underrun_ = false;
-    std::int64_t underrun_ns_ = 0;
     bool changed_ = false;
     std::int64_t changed_ns_ = 0;
     bool halved_ = false;

@@ -26,10 +26,11 @@ namespace platform::sdl {
 namespace {
 
 constexpr int kSampleRateHz = 48000;
-// A small buffer keeps a key's tone prompt: 64 frames are 1.3 ms; after underruns they grow, to
-// 256 at the most.
+// A small buffer keeps a key's tone prompt: 64 frames are 1.3 ms; after clicks they grow, to
+// 1024 (21 ms) at the most, which a sound thread refused real-time priority may need on a busy
+// machine.
 constexpr int kBufferFrames = 64;
-constexpr int kMaxBufferFrames = 256;
+constexpr int kMaxBufferFrames = 1024;
 // The disk driver sleeps the buffer's length in whole milliseconds: a buffer of whole
 // milliseconds (5) keeps its output near real time, where 128 frames would run 28 % fast.
 constexpr int kDiskBufferFrames = 240;
