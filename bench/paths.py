@@ -2,7 +2,8 @@
 PulseAudio (servers.py), each server on a steady card of its own. For each path the key-to-sound
 latency of the program and of the reference in one interleaved run (latency.py), and, with
 BENCH_PATH_LOAD=1, the underruns of a song in a loop under a CPU hog on every core (load.py).
-Under PipeWire both SDL drivers are tried: its own, and PulseAudio's through pipewire-pulse."""
+Under PipeWire both SDL drivers are tried: its own, and PulseAudio's through pipewire-pulse.
+BENCH_PATHS picks some of the paths by name."""
 
 import os
 
@@ -59,7 +60,11 @@ def all_paths(session):
 
 def measure(session):
     rows = []
+    # BENCH_PATHS=pipewire,alsa: only the paths whose names contain one of these.
+    wanted = [w for w in os.environ.get("BENCH_PATHS", "").split(",") if w]
     for path in all_paths(session):
+        if wanted and not any(w in path.name for w in wanted):
+            continue
         try:
             result = latency.run(session, audio=path.env, keys=PATH_KEYS, label="path",
                                  after=path.close)

@@ -1,5 +1,6 @@
 // The sound card's buffer size over a session: doubled by each underrun amid sound, halved
-// after quiet whiles that grow when a halving does not hold and shrink again when one does.
+// after quiet whiles (no callback late enough for half the size to have run dry) that grow
+// when a halving does not hold and shrink again when one does.
 #include "platform/sdl/buffer_size.h"
 
 #include <gtest/gtest.h>
@@ -12,10 +13,16 @@
 namespace platform::sdl {
 namespace {
 
+enum What {
+    kTime,      // the time only passes
+    kUnderrun,  // a click
+    kNearMiss,  // a callback late enough for half the buffers to have run dry
+};
+
 struct Step {
     double at_s;
-    bool underrun;  // else the time only passes
-    int frames;     // what the device should have after it
+    What what;
+    int frames;  // what the device should have after it
 };
 
 TEST(BufferSize, FollowsTheUnderrunsAndTheQuietWhiles) {
@@ -24,49 +31,66 @@ TEST(BufferSize, FollowsTheUnderrunsAndTheQuietWhiles) {
         std::vector<Step> steps;
     };
     const Case cases[] = {
-        {"a quiet machine keeps the smallest", {{0, false, 64}, {3600, false, 64}}},
+        {"a quiet machine keeps the smallest", {{0, kTime, 64}, {3600, kTime, 64}}},
         {"an underrun doubles at once, a quiet while halves",
-         {{10, true, 128}, {39.9, false, 128}, {40, false, 64}, {3600, false, 64}}},
+         {{10, kUnderrun, 128}, {39.9, kTime, 128}, {40, kTime, 64}, {3600, kTime, 64}}},
         {"underruns in a row stop at the largest",
-         {{10, true, 128},
-          {10.1, true, 256},
-          {10.2, true, 256},
-          {40.1, false, 256},
-          {40.2, false, 128},
-          {70.2, false, 64}}},
+         {{10, kUnderrun, 128},
+          {10.1, kUnderrun, 256},
+          {10.2, kUnderrun, 256},
+          {40.1, kTime, 256},
+          {40.2, kTime, 128},
+          {70.2, kTime, 64}}},
         {"a halving that does not hold doubles the quiet while",
-         {{10, true, 128},
-          {40, false, 64},
-          {50, true, 128},
-          {109.9, false, 128},
-          {110, false, 64},
-          {120, true, 128},
-          {239.9, false, 128},
-          {240, false, 64}}},
+         {{10, kUnderrun, 128},
+          {40, kTime, 64},
+          {50, kUnderrun, 128},
+          {109.9, kTime, 128},
+          {110, kTime, 64},
+          {120, kUnderrun, 128},
+          {239.9, kTime, 128},
+          {240, kTime, 64}}},
         {"a halving that holds halves it back",
-         {{10, true, 128},
-          {40, false, 64},
-          {50, true, 128},
-          {110, false, 64},
-          {170, false, 64},
-          {180, true, 128},
-          {210, false, 64}}},
+         {{10, kUnderrun, 128},
+          {40, kTime, 64},
+          {50, kUnderrun, 128},
+          {110, kTime, 64},
+          {170, kTime, 64},
+          {180, kUnderrun, 128},
+          {210, kTime, 64}}},
         {"the quiet while stops growing",
-         {{0, true, 128},
-          {30, false, 64},
-          {31, true, 128},
-          {91, false, 64},
-          {92, true, 128},
-          {212, false, 64},
-          {213, true, 128},
-          {453, false, 64},
-          {454, true, 128},
-          {934, false, 64},
-          {935, true, 128},
-          {1895, false, 64},
-          {1896, true, 128},
-          {2855.9, false, 128},
-          {2856, false, 64}}},
+         {{0, kUnderrun, 128},
+          {30, kTime, 64},
+          {31, kUnderrun, 128},
+          {91, kTime, 64},
+          {92, kUnderrun, 128},
+          {212, kTime, 64},
+          {213, kUnderrun, 128},
+          {453, kTime, 64},
+          {454, kUnderrun, 128},
+          {934, kTime, 64},
+          {935, kUnderrun, 128},
+          {1895, kTime, 64},
+          {1896, kUnderrun, 128},
+          {2855.9, kTime, 128},
+          {2856, kTime, 64}}},
+        {"a near miss starts the quiet while again",
+         {{10, kUnderrun, 128},
+          {30, kNearMiss, 128},
+          {59.9, kTime, 128},
+          {60, kTime, 64},
+          {70, kNearMiss, 64},
+          {3600, kTime, 64}}},
+        {"a near miss after a halving only postpones the next",
+         {{10, kUnderrun, 128},
+          {11, kUnderrun, 256},
+          {41, kTime, 128},
+          {50, kNearMiss, 128},
+          {79.9, kTime, 128},
+          {80, kTime, 64},
+          {100, kUnderrun, 128},
+          {159.9, kTime, 128},
+          {160, kTime, 64}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -75,11 +99,17 @@ TEST(BufferSize, FollowsTheUnderrunsAndTheQuietWhiles) {
         int underruns = 0;
         for (const Step& step : c.steps) {
             const auto ns = static_cast<std::int64_t>(std::llround(step.at_s * 1e9));
-            if (step.underrun) {
-                size.Underrun(ns);
-                ++underruns;
-            } else {
-                size.Tick(ns);
+            switch (step.what) {
+                case kTime:
+                    size.Tick(ns);
+                    break;
+                case kUnderrun:
+                    size.Underrun(ns);
+                    ++underruns;
+                    break;
+                case kNearMiss:
+                    size.NearMiss(ns);
+                    break;
             }
             EXPECT_EQ(size.Frames(), step.frames) << "at " << step.at_s << " s";
         }

@@ -23,12 +23,14 @@ void BufferSize::Underrun(std::int64_t now_ns) {
     }
     halved_ = false;
     changed_ = true;
-    changed_ns_ = now_ns;
+    changed_ns_ = quiet_from_ns_ = now_ns;
     frames_ = std::min(2 * frames_, largest_);
 }
 
+void BufferSize::NearMiss(std::int64_t now_ns) { quiet_from_ns_ = now_ns; }
+
 void BufferSize::Tick(std::int64_t now_ns) {
-    if (!changed_ || now_ns - changed_ns_ < quiet_ns_) return;
+    if (!changed_ || now_ns - quiet_from_ns_ < quiet_ns_) return;
     if (halved_) {
         // The last halving held: the machine is quieter again.
         halved_ = false;
@@ -36,7 +38,7 @@ void BufferSize::Tick(std::int64_t now_ns) {
     }
     if (frames_ == smallest_) return;
     halved_ = true;
-    changed_ns_ = now_ns;
+    changed_ns_ = quiet_from_ns_ = now_ns;
     frames_ = std::max(frames_ / 2, smallest_);
 }
 

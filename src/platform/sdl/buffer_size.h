@@ -1,6 +1,7 @@
 // How many frames the sound card's buffers hold: as few as the machine keeps up with, for a
 // prompt tone. An underrun amid sound (a click) doubles them at once (up to the most), a quiet
-// while halves them again; a halving that an underrun undoes within its quiet while makes the
+// while halves them again: a while in which no callback came so late that buffers of half the
+// size would have run dry. A halving that an underrun undoes within its quiet while makes the
 // next quiet while twice as long, so that a machine that cannot keep up settles where it can
 // instead of clicking every while, and one that stalled once is back at the smallest soon.
 #pragma once
@@ -23,6 +24,9 @@ public:
     int Frames() const { return frames_; }
     // The card lost time at `now_ns`.
     void Underrun(std::int64_t now_ns);
+    // A callback came at `now_ns` so late that buffers of half the size would have run dry: the
+    // quiet while starts again.
+    void NearMiss(std::int64_t now_ns);
     // Time passes: after a quiet while, a halving.
     void Tick(std::int64_t now_ns);
     // Underruns so far.
@@ -35,6 +39,8 @@ private:
     int underruns_ = 0;
     bool changed_ = false;
     std::int64_t changed_ns_ = 0;
+    // Where the quiet while began: the last change or near miss.
+    std::int64_t quiet_from_ns_ = 0;
     bool halved_ = false;
     std::int64_t quiet_ns_;
 };

@@ -111,6 +111,8 @@ void Render(void*, Uint8* stream, int length) {
     a.clock->OnCallback(now, first, !a.sounding);
     if (a.clock->Stalled()) {
         a.stall_audible = a.sound_end > first - kRingBuffers * std::int64_t{a.buffer_frames};
+        // Half a buffer later than the card can wait: buffers half this size would have run dry.
+        a.size->NearMiss(now);
     }
     if (a.clock->Underruns() != a.underruns_seen) {
         a.underruns_seen = a.clock->Underruns();
