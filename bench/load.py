@@ -104,7 +104,7 @@ def event_latencies(trace, capture):
         if event.hz > 0 and (i == 0 or trace.tones[i - 1].hz == 0):
             onset = audio.onset(trace.samples, event.sample - margin, event.sample + margin)
             after = [at for at in heard if at >= onset + (offset or 0) - 1 and
-                     abs((at - onset) - round(at - onset)) < 0.01]
+                     playout.same_samples(at, onset)]
             if after:
                 offset = round(after[0] - onset)
         if offset is not None and event.hz > 0:

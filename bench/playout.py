@@ -61,6 +61,12 @@ def read(path):
     return capture
 
 
+def same_samples(played, rendered):
+    """Whether a tone's onset as the card played it and as it was rendered are the same samples:
+    the card was given exactly the rendered samples, a whole number of frames on."""
+    return abs((played - rendered) - round(played - rendered)) <= 0.01
+
+
 def _cross(samples, i, level):
     a, b = samples[i] - level, samples[i + 1] - level
     return i + a / (a - b)

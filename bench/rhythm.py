@@ -65,7 +65,7 @@ def played_positions(capture, positions):
     card was given the same samples, so the song's first onset there lies a whole number of
     frames from its rendered one."""
     found = [at for at in playout.onsets(capture.samples)
-             if abs((at - positions[0]) - round(at - positions[0])) <= 0.01]
+             if playout.same_samples(at, positions[0])]
     if not found:
         raise audio.NotFound("the song's first tone is not among what the card played")
     offset = round(found[0] - positions[0])

@@ -19,8 +19,7 @@ from session import Row
 def _heard_ns(capture, found, onset, length):
     """When the tone whose rendered onset is `onset` and that lasts `length` samples began and
     ended at the card; `found` are the capture's onsets not yet matched, in order."""
-    # The card was given the same samples: the same onset, a whole number of frames on.
-    while found and abs((found[0] - onset) - round(found[0] - onset)) > 0.01:
+    while found and not playout.same_samples(found[0], onset):
         found.pop(0)
     if not found:
         raise audio.NotFound(f"the tone at {onset:.1f} is not among what the card played")

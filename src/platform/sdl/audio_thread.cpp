@@ -47,18 +47,6 @@ extern "C" void WriteAlsaError(const char* file, int line, const char* function,
 
 }  // namespace
 
-const char* Name(ThreadPriority priority) {
-    switch (priority) {
-        case ThreadPriority::RealTime:
-            return "realtime";
-        case ThreadPriority::AlreadyRealTime:
-            return "realtime-already";
-        case ThreadPriority::Normal:
-            break;
-    }
-    return "normal";
-}
-
 ThreadPriority RaiseAudioThread() {
     if (IsRealTime()) return ThreadPriority::AlreadyRealTime;
     if (SetFifo(kRealTimePriority)) return ThreadPriority::RealTime;

@@ -7,13 +7,12 @@
 
 namespace platform::sdl {
 
+// Numbered as the trace writes them.
 enum class ThreadPriority {
-    RealTime,         // raised to SCHED_FIFO here
-    AlreadyRealTime,  // the driver's own thread was real-time already (a sound server's)
-    Normal,           // refused: the thread stays at normal priority
+    Normal = 0,           // refused: the thread stays at normal priority
+    RealTime = 1,         // raised to SCHED_FIFO here
+    AlreadyRealTime = 2,  // the driver's own thread was real-time already (a sound server's)
 };
-
-const char* Name(ThreadPriority priority);
 
 // Raises the calling thread to real-time priority if the system lets it: directly (root,
 // CAP_SYS_NICE or RLIMIT_RTPRIO, raised to its hard limit first), else through a desktop's

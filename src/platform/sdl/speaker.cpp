@@ -93,9 +93,7 @@ void Render(void*, Uint8* stream, int length) {
         priority_raised = true;
         const ThreadPriority priority = RaiseAudioThread();
         if (trace::On()) {
-            trace::AudioThread(NowNs(), priority == ThreadPriority::Normal     ? 0
-                                        : priority == ThreadPriority::RealTime ? 1
-                                                                               : 2);
+            trace::AudioThread(NowNs(), static_cast<int>(priority));
         }
     }
     auto* samples = reinterpret_cast<std::int16_t*>(stream);
