@@ -117,6 +117,17 @@ TEST(BufferSize, FollowsTheUnderrunsAndTheQuietWhiles) {
     }
 }
 
+TEST(BufferSize, OnlyUnderrunsCloseTogetherAreUrgent) {
+    BufferSize size(64, 1024);
+    EXPECT_FALSE(size.Urgent());
+    size.Underrun(10'000'000'000);
+    EXPECT_FALSE(size.Urgent()) << "a lone underrun waits for silence";
+    size.Underrun(19'000'000'000);
+    EXPECT_TRUE(size.Urgent()) << "a second within 10 s";
+    size.Underrun(40'000'000'000);
+    EXPECT_FALSE(size.Urgent()) << "the next one 21 s later is lone again";
+}
+
 TEST(BufferSize, AFixedSizeNeverChanges) {
     BufferSize size(240, 240);
     size.Underrun(1'000'000'000);

@@ -16,7 +16,9 @@ BufferSize::BufferSize(int smallest_frames, int largest_frames)
       quiet_ns_(Ns(kQuietWhileS)) {}
 
 void BufferSize::Underrun(std::int64_t now_ns) {
+    urgent_ = underruns_ > 0 && now_ns - underrun_ns_ < Ns(kRecurrenceS);
     ++underruns_;
+    underrun_ns_ = now_ns;
     // A halving that did not hold: wait longer before the next one.
     if (halved_ && now_ns - changed_ns_ < quiet_ns_) {
         quiet_ns_ = std::min(2 * quiet_ns_, Ns(kLongestQuietWhileS));

@@ -193,10 +193,10 @@ void StopLocked(Audio& a, std::int64_t now) {
     a.sounding = false;
 }
 
-// The buffers take the size the underruns call for: larger ones at once, as the card keeps
-// clicking, smaller ones only in silence, once the last tone has played out. Reopening the device
-// takes a few milliseconds of the program thread, and happens only after underruns or a quiet
-// while.
+// The buffers take the size the underruns call for: larger ones at once when the card keeps
+// clicking, else, as smaller ones, only in silence, once the last tone has played out: reopening
+// the device takes a few milliseconds of the program thread, a gap in a tone it cuts. It happens
+// only after underruns or a quiet while.
 void AdaptBuffers(Audio& a, std::int64_t now) {
     int frames = 0;
     {
@@ -209,7 +209,8 @@ void AdaptBuffers(Audio& a, std::int64_t now) {
                                 a.synth->RenderedSamples() >= a.last_event_sample +
                                                                   ToneSynth::LookaheadSamples() +
                                                                   2 * std::int64_t{a.buffer_frames};
-        if (frames < a.requested_frames && (a.sounding || !played_out)) return;
+        const bool at_once = frames > a.requested_frames && a.size->Urgent();
+        if (!at_once && (a.sounding || !played_out)) return;
     }
     const int before = a.requested_frames;
     CloseDevice(a);
