@@ -2,56 +2,23 @@
 // the songs in the browser's storage, melodies uploaded and songs downloaded in other formats,
 // the end, shared links, and the sound worklet.
 import assert from 'node:assert/strict';
-import {readFile, mkdtemp, readdir, rm, writeFile} from 'node:fs/promises';
+import {readFile, mkdtemp, readdir, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
-import {HEIGHT, LIGHT_GREEN, PALETTE, WIDTH, differences, launch, pixel, readGolden, screen,
+import {HEIGHT, LIGHT_GREEN, WIDTH, differences, launch, pixel, readGolden, screen,
         sleep, storedFile, waitFor} from './browser.mjs';
 import {NATIVE_MISSING, command, keyOf, midiFile, speakerPitch} from './formats.mjs';
-import {serve} from './server.mjs';
+import {GOLDEN_DIR, STOP_INDICATOR, alt, isError, lines, message, nameSong, open as openPage,
+        putSong, same, songFile, startSite, type, upload} from './session.mjs';
 import rtttl from 'rtttl-parse';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
-const GOLDEN_DIR = join(ROOT, 'tests', 'golden');
-const STOP_INDICATOR = [412, 70];  // a pixel of its glyph, LightGreen when idle
-
 let site;
-before(async () => { site = await serve(PAGE_DIR, GOLDEN_DIR); });
+before(async () => { site = await startSite(); });
 after(() => site.server.close());
 
-const same = (rgb, colour) => rgb.every((value, i) => value === PALETTE[colour][i]);
-
-async function open(browser, url = site.url) {
-  const page = await browser.newPage();
-  await page.setViewport({width: 1000, height: 700});
-  await page.goto(url);
-  await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN),
-                'the start screen');
-  await page.focus('#screen');
-  return page;
-}
-
-// One key a pass: a letter's pass takes its 100 ms wait.
-async function type(page, keys, pauseMs = 160) {
-  for (const key of keys) {
-    await page.keyboard.press(key);
-    await sleep(pauseMs);
-  }
-}
-
-async function alt(page, key) {
-  await page.keyboard.down('Alt');
-  await page.keyboard.press(key);
-  await page.keyboard.up('Alt');
-  await sleep(100);
-}
-
-async function message(page) { return page.$eval('#message', (element) => element.textContent); }
+const open = (browser, url = site.url) => openPage(browser, url);
 
 test('the start screen and a lit key are the scenario tests\' pictures', async () => {
   const browser = await launch();
@@ -73,12 +40,6 @@ test('the start screen and a lit key are the scenario tests\' pictures', async (
     await browser.close();
   }
 });
-
-function songFile(info, delayMs, tones) {
-  const lines = [...info.map((text) => (text.trim() ? text : '-')), String(delayMs),
-                 ...tones.map(String)];
-  return Buffer.from(lines.map((line) => `${line}\r\n`).join(''), 'latin1');
-}
 
 test('a round of use keeps its song in the browser and gives it for download', async () => {
   const browser = await launch();
@@ -131,29 +92,6 @@ test('a round of use keeps its song in the browser and gives it for download', a
   }
 });
 
-// The file name field, typed on the screen (the bar's buttons take the focus when clicked).
-async function nameSong(page, name) {
-  await page.focus('#screen');
-  await page.keyboard.press('F1');
-  await type(page, [...name, 'Enter'], 60);
-}
-
-async function putSong(page, name, bytes) {
-  await page.evaluate((name, bytes) => Module.FS.writeFile(`/vrandolk/${name}`, new Uint8Array(bytes)),
-                      name, Array.from(bytes));
-}
-
-// An upload through the bar's file input of `bytes` named `name`: the message it brings.
-async function upload(page, folder, name, bytes) {
-  const path = join(folder, name);
-  await writeFile(path, bytes);
-  await page.evaluate(() => say(''));
-  await (await page.$('#upload')).uploadFile(path);
-  return waitFor(() => message(page), `the message on ${name}`);
-}
-
-const isError = (page) => page.$eval('#message', (element) => element.className === 'error');
-const lines = (text) => text.split('\n');
 // Compared with the command line's only where there is one to compare with.
 const NATIVE = {skip: NATIVE_MISSING ?? false};
 
@@ -201,7 +139,7 @@ test('Upload makes melodies into songs as `vrandolk import` does, and says their
     const made = [];
     for (const melody of melodies) {
       const said = lines(await upload(page, folder, melody.upload, melody.bytes));
-      assert.equal(said[0], `song ${melody.song} stored - press F3 to load it`, melody.upload);
+      assert.equal(said[0], `song ${melody.song} stored (from ${melody.upload})`, melody.upload);
       assert.equal(await isError(page), false, melody.upload);
       if (melody.says) assert.match(said.slice(1).join('\n'), melody.says, melody.upload);
       const stored = await storedFile(page, melody.song);
@@ -211,10 +149,11 @@ test('Upload makes melodies into songs as `vrandolk import` does, and says their
       made.push({...melody, stored: Buffer.from(stored), warnings: said.slice(1)});
     }
     const other = await upload(page, folder, 'menuet 2.play', 'T120 O4 C\n');
-    assert.equal(lines(other)[0], 'song menuet2.raw stored - press F3 to load it');
+    assert.equal(lines(other)[0], 'song menuet2.raw stored (from menuet 2.play)');
+    page.once('dialog', (dialog) => dialog.accept());  // it asks before it replaces a song
     const again = await upload(page, folder, 'menuet!.play', 'T120 O4 C\n');
     assert.equal(lines(again)[0],
-                 'song menuet.raw stored, in place of the one before - press F3 to load it');
+                 'song menuet.raw stored (from menuet!.play)');
     await waitFor(async () => {
       const songs = await page.$$eval('#songs option', (options) => options.map((o) => o.value));
       return made.every((melody) => songs.includes(melody.song));
@@ -374,7 +313,7 @@ test('a shared link brings its song to a fresh browser; a damaged one brings not
     // On the clipboard where the browser lets the page write there, else shown on the page.
     const said = await waitFor(async () => {
       const text = await message(page);
-      return text.includes('clipboard') || text.includes('#song=') ? text : null;
+      return text.includes('clipboard') || text.includes('&song=') ? text : null;
     }, 'the link');
     link = said.includes('clipboard') ? await page.evaluate(() => navigator.clipboard.readText())
                                       : said;
@@ -386,7 +325,7 @@ test('a shared link brings its song to a fresh browser; a damaged one brings not
   const receiver = await launch();
   try {
     const page = await open(receiver, link);
-    assert.equal(await message(page), 'song jarni.raw received - press F3 to load it');
+    assert.equal(await message(page), 'song jarni.raw received');
     assert.deepEqual(Buffer.from(await storedFile(page, 'jarni.raw')), song);
     const damaged = link.slice(0, -12) + 'AAAAAAAAAAAA';
     const other = await open(receiver, damaged.replace('song=jarni.raw', 'song=other.raw'));

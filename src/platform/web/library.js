@@ -27,6 +27,17 @@ mergeInto(LibraryManager.library, {
       Module.page.sleep(ms, wakeUp);
     });
   },
+  // A flush waits until the page has written the folder's changes to the browser's storage;
+  // a refusal for space is a full disk.
+  fd_sync__deps: ['$Asyncify'],
+  fd_sync__sig: 'ii',
+  fd_sync: function (fd) {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module.page.flush().then(function (error) {
+        wakeUp(error === 'ENOSPC' ? {{{ cDefine('ENOSPC') }}} : error ? {{{ cDefine('EIO') }}} : 0);
+      });
+    });
+  },
   vrandolk_tone: function (atMs, hz) {
     Module.page.tone(atMs, hz);
   },

@@ -27,11 +27,11 @@ target_link_options(vrandolk_web PRIVATE
   "-sASYNCIFY_IMPORTS=['vrandolk_sleep']"
   -sASYNCIFY_STACK_SIZE=16384
   -sMODULARIZE -sEXPORT_NAME=Vrandolk
-  -sFORCE_FILESYSTEM -lidbfs.js
+  -sFORCE_FILESYSTEM
   -sINITIAL_MEMORY=16MB
   # A download's WAV may take a few hundred MB for a moment.
   -sALLOW_MEMORY_GROWTH
-  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['${page_functions}']"
   --js-library ${WEB_DIR}/library.js)
 set_property(TARGET vrandolk_web APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/library.js)

@@ -22,20 +22,42 @@ function queueKey(kind, event) {
   wakeProgram();
 }
 
+// F6, which in the program only silences the speaker, moves between the screen and the bar,
+// as it moves between a browser's panes.
+const PANE_KEY = 'F6';
+
 canvas.addEventListener('keydown', (event) => {
   event.preventDefault();  // every key is the program's while the screen has the focus
+  if (event.key === PANE_KEY) {
+    document.querySelector('#bar button').focus();
+    return;
+  }
   startSound();
   queueKey(1, event);
 });
+document.getElementById('bar').addEventListener('keydown', (event) => {
+  if (event.key !== PANE_KEY) return;
+  event.preventDefault();
+  canvas.focus();
+});
 canvas.addEventListener('keyup', (event) => {
   event.preventDefault();
-  queueKey(2, event);
+  if (event.key !== PANE_KEY) queueKey(2, event);
 });
 canvas.addEventListener('blur', () => {
   keyEvents.push({kind: 3, flags: 0, place: '', meaning: ''});
   wakeProgram();
 });
 canvas.addEventListener('mousedown', () => canvas.focus());
+
+// Keys pressed for the user, as the keyboard would give them: each key's code and meaning
+// (`KeyA` and `a`, `F3` and `F3`), pressed and let go.
+export function pressKeys(keys) {
+  for (const {code, key} of keys) {
+    const shiftKey = key.length === 1 && key !== key.toLowerCase();
+    for (const kind of [1, 2]) queueKey(kind, {code, key, shiftKey});
+  }
+}
 
 export function sleep(ms, resume) {
   if (asleepForGood) return;

@@ -7,10 +7,12 @@ import {say} from './message.js';
 import {canvas, openCanvas, putRows, toggleFullScreen} from './screen.js';
 import {closeSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
-import {mountFolder, sync} from './storage.js';
+import {flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
 
 const consoleLines = [];
 let ended = false;
+const ANOTHER_TAB = 'Another tab of Vrandolk keeps the working file: this tab\'s stays in this ' +
+                    'tab only, its songs are everyone\'s.';
 
 const page = {
   keyEvents,
@@ -21,6 +23,7 @@ const page = {
   sleep,
   tone,
   announce,
+  flush,
   consoleLine(text, isError) {
     consoleLines.push({text, isError});
     (isError ? console.error : console.log)(text);
@@ -31,9 +34,10 @@ const page = {
     canvas.hidden = true;
     const errors = consoleLines.filter((line) => line.isError).map((line) => line.text);
     const why = exitCode === 0 ? '' : `${errors.filter((line) => line).join('\n')}\n`;
-    say(`${why}Vrandolk has ended - reload to start again`, exitCode !== 0);
+    const kept = keepsWorkingFile() ? '' : `\n${ANOTHER_TAB}`;
+    say(`${why}Vrandolk has ended - reload to start again${kept}`, exitCode !== 0);
     closeSound();
-    sync();
+    flushSoon();
   },
 };
 
@@ -43,6 +47,7 @@ const Module = {
   page,
   noInitialRun: false,
   preRun: [() => mountFolder(Module, async () => {
+    if (!keepsWorkingFile()) say(ANOTHER_TAB);
     storeReceived(await received);
     listSongs();
   }, listSongs)],
@@ -53,7 +58,7 @@ const Module = {
 Object.assign(globalThis, {Module, say, speaker});
 openBar(Module);
 
-window.addEventListener('pagehide', () => { if (!ended) sync(); });
+window.addEventListener('pagehide', flushSoon);
 
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch((error) => console.warn('vrandolk: offline', error));

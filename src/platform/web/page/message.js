@@ -1,7 +1,19 @@
-// The line under the bar: what the page says to the user.
+// The line under the bar: what the page says to the user, and the song it offers to load.
 const message = document.getElementById('message');
+const text = document.getElementById('message-text');
+const loadButton = document.getElementById('message-load');
+let offered = null;
 
-export function say(text, isError = false) {
-  message.textContent = text;
+// `load`, where given, is what the line's Load button does.
+export function say(said, isError = false, load = null) {
+  text.textContent = said;
   message.className = isError ? 'error' : '';
+  offered = load;
+  loadButton.hidden = !load;
 }
+
+loadButton.addEventListener('click', () => {
+  const load = offered;
+  say('');
+  if (load) load();
+});

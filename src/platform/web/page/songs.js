@@ -1,20 +1,78 @@
-// The bar under the screen: the songs of this browser, uploads and downloads, and shared links.
-import {canvas} from './screen.js';
+// The bar under the screen: the songs of this browser (load, delete), uploads and downloads,
+// and songs shared as links.
+import {pressKeys} from './keys.js';
 import {say} from './message.js';
-import {WORKING_FILE, exists, fileNames, readFile, storedBytes, writeFile} from './storage.js';
+import {canvas} from './screen.js';
+import {WORKING_FILE, exists, fileNames, readFile, removeFile, writeFile} from './storage.js';
 
-// A song's name in a link: what the file name field allows, and ".raw".
-const SONG_NAME = /^[A-Za-z0-9]{0,8}\.raw$/;
+// The most a song file may hold as it comes in: the largest a save writes is 563 lines (six
+// texts, the delay, 556 tones) of 255 characters and CR LF, 144,691 bytes.
+const LARGEST_SONG_BYTES = 160 * 1024;
+// The most a melody may hold as it comes in, as for the program's importer.
+const LARGEST_MELODY_BYTES = 64 * 1024 * 1024;
+// Browsers refuse longer links (Chromium: 2 MB).
+const LONGEST_LINK = 2 * 1024 * 1024;
+// The form of a link's song; a link without a version is of the first.
+const LINK_VERSION = '1';
 // What Upload takes besides song files: melodies the program's importer reads.
 const MELODY = /\.(mid|midi|rtttl|play)$/i;
+const SONG = /\.raw$/i;
+// A song's name: what the file name field allows, and ".raw".
+const SONG_NAME = /^[A-Za-z0-9]{0,8}\.raw$/;
 
 let Module = null;
 
+const kib = (bytes) => `${Math.round(bytes / 1024)} KiB`;
+const songList = () => document.getElementById('songs');
+
 export function listSongs() {
-  const list = document.getElementById('songs');
-  const songs = fileNames().filter((name) => name.endsWith('.raw'));
-  list.replaceChildren(new Option(`Songs in this browser: ${songs.length}`, ''),
-                       ...songs.map((name) => new Option(name, name)));
+  const songs = fileNames().filter((name) => SONG_NAME.test(name));
+  const chosen = songList().value;
+  songList().replaceChildren(new Option(`Songs in this browser: ${songs.length}`, ''),
+                             ...songs.map((name) => new Option(name, name)));
+  if (songs.includes(chosen)) songList().value = chosen;
+}
+
+// The song's name in the file name field, as F1 would take it, then F3: the program loads it.
+function loadSong(name) {
+  const stem = name.replace(SONG, '');
+  const letters = [...stem].map((ch) => ({code: /\d/.test(ch) ? `Digit${ch}` :
+                                                `Key${ch.toUpperCase()}`, key: ch}));
+  // The editor ends by itself at its eighth character; an Enter after that would record.
+  const end = stem.length < 8 ? [{code: 'Enter', key: 'Enter'}] : [];
+  pressKeys([{code: 'F1', key: 'F1'}, ...letters, ...end, {code: 'F3', key: 'F3'}]);
+  canvas.focus();
+}
+
+// The song of a file the user brings, and whether it was renamed; null, with a message, for a
+// name without a letter or digit to name it by.
+function songNameOf(given, extension) {
+  const stem = given.replace(extension, '');
+  const name = `${stem.replace(/[^A-Za-z0-9]/g, '').slice(0, 8)}.raw`;
+  if (name === '.raw' && stem !== '') {
+    say(`${given}: a song's name is up to 8 letters or digits, and this one has none`, true);
+    return null;
+  }
+  return name;
+}
+
+// Whether `name` may be written: it is new, or the user lets it replace the one there.
+function mayStore(name, from) {
+  return !exists(name) ||
+         window.confirm(`This browser has a song ${name} already. Replace it with ${from}?`);
+}
+
+// Stores a song the user brought and says its name, offering to load it.
+function storeSong(name, bytes, from, verb, notes = '') {
+  if (!mayStore(name, from)) {
+    say(`${name} kept as it was; ${from} was not stored`);
+    return;
+  }
+  writeFile(name, bytes);
+  listSongs();
+  const renamed = from === name ? '' : ` (from ${from})`;
+  say([`song ${name} ${verb}${renamed}`, notes].filter((line) => line).join('\n'), false,
+      () => loadSong(name));
 }
 
 function save(name, bytes) {
@@ -24,6 +82,13 @@ function save(name, bytes) {
   link.download = name;
   link.click();
   setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+}
+
+// A file of the program's folder, or null with a message.
+function storedBytes(name) {
+  if (exists(name)) return readFile(name);
+  say(`There is no ${name} in this browser yet.`, true);
+  return null;
 }
 
 function download(name) {
@@ -77,25 +142,35 @@ function downloadAs(name, format) {
 
 function songFileName() { return Module.UTF8ToString(Module._vrandolk_song_file_name()); }
 
-// An uploaded melody as a song file, named by the upload's letters and digits before its
-// extension, the first 8.
-function storeMelody(upload, bytes) {
-  const stem = upload.replace(MELODY, '').replace(/[^A-Za-z0-9]/g, '').slice(0, 8);
-  const name = `${stem}.raw`;
-  if (!stem || !SONG_NAME.test(name)) {
-    say(`${upload}: a song's name is up to 8 letters or digits, and this one has none`, true);
+// An upload: a song file as it is, a melody made into one by the importer.
+async function uploaded(file) {
+  const melody = MELODY.test(file.name);
+  if (!melody && !SONG.test(file.name)) {
+    say(`${file.name}: Upload takes a song (.raw) or a melody (.mid, .midi, .rtttl or .play)`,
+        true);
     return;
   }
-  const made = convert(([file, melody]) => Module._vrandolk_import_song(file, melody, bytes.length),
-                       [utf8(upload), bytes]);
+  const largest = melody ? LARGEST_MELODY_BYTES : LARGEST_SONG_BYTES;
+  if (file.size > largest) {
+    say(`${file.name}: its ${kib(file.size)} are more than a ${melody ? 'melody' : 'song'} ` +
+        `holds (${kib(largest)}); nothing was stored`, true);
+    return;
+  }
+  const name = songNameOf(file.name, melody ? MELODY : SONG);
+  if (!name) return;
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  if (!melody) {
+    storeSong(name, bytes, file.name, 'stored');
+    return;
+  }
+  const made = convert(([upload, input]) => Module._vrandolk_import_song(upload, input,
+                                                                        bytes.length),
+                       [utf8(file.name), bytes]);
   if (!made.bytes) {
     say(`${made.message} - nothing was stored`, true);
     return;
   }
-  const replaced = exists(name) ? ', in place of the one before' : '';
-  writeFile(name, made.bytes);
-  say([`song ${name} stored${replaced} - press F3 to load it`, made.message]
-    .filter((line) => line).join('\n'));
+  storeSong(name, made.bytes, file.name, 'stored', made.message);
 }
 
 // --- Sharing a song as a link: the song file, compressed, in the link's fragment.
@@ -111,40 +186,107 @@ function fromBase64Url(text) {
   return Uint8Array.from(binary, (ch) => ch.charCodeAt(0));
 }
 
-async function transform(bytes, stream) {
-  const piped = new Blob([bytes]).stream().pipeThrough(stream);
+async function compressed(bytes) {
+  const piped = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
   return new Uint8Array(await new Response(piped).arrayBuffer());
 }
 
-// A song a link brought, read before the program starts.
+// The bytes a link carries, inflated no further than a song can be: null past that.
+async function inflated(bytes) {
+  const reader = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'))
+    .getReader();
+  const parts = [];
+  let size = 0;
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > LARGEST_SONG_BYTES) {
+      reader.cancel();
+      return null;
+    }
+    parts.push(value);
+  }
+  const whole = new Uint8Array(size);
+  parts.reduce((at, part) => (whole.set(part, at), at + part.length), 0);
+  return whole;
+}
+
+// A song a link brought, read before the program starts: its name and bytes, or why not.
 export async function receivedSong() {
   const fields = new URLSearchParams(location.hash.slice(1));
   if (!fields.has('song')) return null;
   history.replaceState(null, '', location.pathname + location.search);
+  const nothing = 'nothing was stored';
+  const version = fields.get('v') ?? LINK_VERSION;
+  if (version !== LINK_VERSION) {
+    return {error: `This link's song is of a later form (${version}) than this page reads ` +
+                   `(${LINK_VERSION}); ${nothing}.`};
+  }
   const name = fields.get('song');
   try {
     if (!SONG_NAME.test(name) || !fields.get('data')) throw new Error('not a song link');
-    const bytes = await transform(fromBase64Url(fields.get('data')),
-                                  new DecompressionStream('deflate-raw'));
+    const bytes = await inflated(fromBase64Url(fields.get('data')));
+    if (!bytes) {
+      return {error: `The song in this link is larger than a song can be ` +
+                     `(${kib(LARGEST_SONG_BYTES)}); ${nothing}.`};
+    }
     return {name, bytes};
   } catch {
-    return {error: `The song in this link could not be read; nothing was stored.`};
+    return {error: `The song in this link could not be read; ${nothing}.`};
   }
 }
 
 // Stores what a link brought, and says so.
 export function storeReceived(song) {
-  if (song && song.error) say(song.error, true);
-  if (song && song.bytes) {
-    writeFile(song.name, song.bytes);
-    say(`song ${song.name} received - press F3 to load it`);
+  if (song?.error) say(song.error, true);
+  if (song?.bytes) storeSong(song.name, song.bytes, song.name, 'received');
+}
+
+async function share() {
+  const name = songFileName();
+  if (!exists(name)) {
+    say(`There is no ${name} to share: save it with F2 first.`, true);
+    return;
+  }
+  const link = `${location.origin}${location.pathname}#v=${LINK_VERSION}` +
+               `&song=${encodeURIComponent(name)}&data=${toBase64Url(await compressed(readFile(name)))}`;
+  if (link.length > LONGEST_LINK) {
+    say(`${name} is too large for a link (${kib(link.length)} of the ${kib(LONGEST_LINK)} a ` +
+        'browser takes); Download gives it as a file', true);
+    return;
+  }
+  try {
+    await navigator.clipboard.writeText(link);
+    say(`A link to ${name} is on the clipboard (${link.length} characters).`);
+  } catch {
+    say(link);
   }
 }
 
-// The bar's controls, once the program's module is there.
+function chosenSong() {
+  if (songList().value) return songList().value;
+  say('Choose a song in the list first.', true);
+  return null;
+}
+
+function deleteChosen() {
+  const name = chosenSong();
+  if (!name || !window.confirm(`Delete ${name} from this browser?`)) return;
+  removeFile(name);
+  listSongs();
+  say(`${name} deleted`);
+}
+
+// The bar's controls, once the program's module is there. A click on one gives the keys back
+// to the program after it, so that Space plays rather than presses it again.
 export function openBar(programModule) {
   Module = programModule;
-  document.getElementById('download').addEventListener('click', () => {
+  const on = (id, action) => document.getElementById(id).addEventListener('click', async () => {
+    await action();
+    canvas.focus();
+  });
+  on('download', () => {
     const format = document.getElementById('download-format').value;
     if (format === 'raw') {
       download(songFileName());
@@ -152,13 +294,14 @@ export function openBar(programModule) {
       downloadAs(songFileName(), format);
     }
   });
-  document.getElementById('download-working').addEventListener('click',
-                                                               () => download(WORKING_FILE));
-  document.getElementById('songs').addEventListener('change', (event) => {
-    if (event.target.value) download(event.target.value);
-    event.target.selectedIndex = 0;
-    canvas.focus();
+  on('download-working', () => download(WORKING_FILE));
+  on('load', () => {
+    const name = chosenSong();
+    if (name) loadSong(name);
   });
+  on('delete', deleteChosen);
+  on('share', share);
+  on('mute', () => {});
   document.getElementById('upload-button').addEventListener('click', () => {
     document.getElementById('upload').click();
   });
@@ -166,35 +309,6 @@ export function openBar(programModule) {
     const file = event.target.files[0];
     event.target.value = '';
     canvas.focus();
-    if (!file) return;
-    if (MELODY.test(file.name)) {
-      storeMelody(file.name, new Uint8Array(await file.arrayBuffer()));
-      return;
-    }
-    const name = file.name.replace(/[^A-Za-z0-9.]/g, '');
-    if (!SONG_NAME.test(name)) {
-      say(`${file.name}: a song's name is up to 8 letters or digits and .raw ` +
-          '(or a melody\'s .mid, .midi, .rtttl or .play)', true);
-      return;
-    }
-    writeFile(name, new Uint8Array(await file.arrayBuffer()));
-    say(`song ${name} stored - press F3 to load it`);
-  });
-  document.getElementById('share').addEventListener('click', async () => {
-    const name = songFileName();
-    canvas.focus();
-    if (!exists(name)) {
-      say(`There is no ${name} to share: save it with F2 first.`, true);
-      return;
-    }
-    const packed = await transform(readFile(name), new CompressionStream('deflate-raw'));
-    const link = `${location.origin}${location.pathname}#song=${encodeURIComponent(name)}` +
-                 `&data=${toBase64Url(packed)}`;
-    try {
-      await navigator.clipboard.writeText(link);
-      say(`A link to ${name} is on the clipboard (${link.length} characters).`);
-    } catch {
-      say(link);
-    }
+    if (file) await uploaded(file);
   });
 }

@@ -1,73 +1,278 @@
-// The program's folder: IndexedDB, loaded before the program starts and written back soon
-// after every close, rename and delete.
+// The program's folder: files in the tab's memory, each one this tab changes written back to
+// IndexedDB by itself, so that any number of tabs share the songs without one undoing another.
+// A flush of the program (a save's) waits for the write and fails as a full disk when the
+// browser refuses it. Tabs tell each other what they wrote; the working file belongs to one
+// tab, the first, and the others keep theirs in memory only.
 import {say} from './message.js';
 
 export const FOLDER = '/vrandolk';
 export const WORKING_FILE = 'vrandolk.tmp';
 
+// The database as the page has always kept it: a store of files by path, each with its time,
+// mode and bytes.
+const DB_NAME = FOLDER;
+const DB_VERSION = 21;
+const STORE = 'FILE_DATA';
+const CHANNEL = 'vrandolk-songs';
+const WORKING_LOCK = 'vrandolk-working-file';
+// A write the browser neither does nor refuses in this long is taken as refused.
+const WRITE_GIVE_UP_MS = 3000;
+// Changes are written back this long after the last one, unless a flush asks at once.
+const WRITE_BACK_MS = 200;
+// A save's copy before it takes the song's place: never written back, and one that an earlier
+// page left behind is removed.
+const COPY = /^\.(.+\.[A-Za-z0-9]{6}|vrandolk-[A-Za-z0-9]{6})$/;
+
 let FS = null;
-let stored = () => {};  // told after each write-back
-let syncTimer = null;
-let syncing = false;
+let db = null;
+let ownsWorkingFile = true;
+let changed = () => {};  // told when the folder changed: a write-back, another tab's song
+const dirty = new Set();
+let applying = false;  // another tab's change going into the folder: not this tab's own
+let writing = Promise.resolve();
+let writeTimer = null;
+const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(CHANNEL) : null;
 
-function syncSoon() {
-  if (syncTimer) return;
-  syncTimer = setTimeout(sync, 200);
-}
-
-export function sync() {
-  syncTimer = null;
-  if (syncing) {
-    syncSoon();
-    return;
-  }
-  syncing = true;
-  FS.syncfs(false, (error) => {
-    syncing = false;
-    if (error) console.error('vrandolk: the songs could not be stored', error);
-    stored();
-  });
-}
+export const pathOf = (name) => `${FOLDER}/${name}`;
+const nameOf = (path) => path.slice(FOLDER.length + 1);
+export const exists = (name) => FS.analyzePath(pathOf(name)).exists;
+export const readFile = (name) => FS.readFile(pathOf(name));
 
 export function fileNames() {
   return FS.readdir(FOLDER).filter((name) => name !== '.' && name !== '..').sort();
 }
 
-export const pathOf = (name) => `${FOLDER}/${name}`;
-export const exists = (name) => FS.analyzePath(pathOf(name)).exists;
-export const readFile = (name) => FS.readFile(pathOf(name));
+// Whether this tab keeps its working file in the browser; another tab does where not.
+export const keepsWorkingFile = () => ownsWorkingFile;
 
+function kept(path) {
+  const name = nameOf(path);
+  return path.startsWith(`${FOLDER}/`) && !COPY.test(name) &&
+         (ownsWorkingFile || name !== WORKING_FILE);
+}
+
+function request(call) {
+  return new Promise((resolve, reject) => {
+    call.onsuccess = () => resolve(call.result);
+    call.onerror = () => reject(call.error);
+  });
+}
+
+function openDatabase() {
+  const opening = indexedDB.open(DB_NAME, DB_VERSION);
+  opening.onupgradeneeded = () => {
+    const store = opening.result.objectStoreNames.contains(STORE) ?
+      opening.transaction.objectStore(STORE) : opening.result.createObjectStore(STORE);
+    if (!store.indexNames.contains('timestamp')) {
+      store.createIndex('timestamp', 'timestamp', {unique: false});
+    }
+  };
+  return request(opening);
+}
+
+// --- Writing back.
+
+// One transaction for the files given: each there written whole, each gone deleted. Resolves
+// to null, or the browser's refusal.
+function writeBack(paths) {
+  return new Promise((resolve) => {
+    let settled = false;
+    const settle = (error) => {
+      if (settled) return;
+      settled = true;
+      clearTimeout(giveUp);
+      resolve(error);
+    };
+    const giveUp = setTimeout(() => settle(new Error('the browser did not answer')),
+                              WRITE_GIVE_UP_MS);
+    try {
+      const transaction = db.transaction(STORE, 'readwrite');
+      const store = transaction.objectStore(STORE);
+      for (const path of paths) {
+        const found = FS.analyzePath(path);
+        if (found.exists && FS.isFile(found.object.mode)) {
+          const stat = FS.stat(path);
+          store.put({timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path)}, path);
+        } else {
+          store.delete(path);
+        }
+      }
+      transaction.oncomplete = () => settle(null);
+      // A refused write aborts the whole transaction: every file stays as it was stored.
+      transaction.onabort = () => settle(transaction.error || new Error('the write was aborted'));
+    } catch (error) {
+      settle(error);
+    }
+  });
+}
+
+// What this tab changed so far, written back after what is being written; resolves to null
+// or the refusal. Other tabs hear of what was written.
+function writeChanges() {
+  clearTimeout(writeTimer);
+  writeTimer = null;
+  writing = writing.then(async () => {
+    const paths = [...dirty].filter(kept);
+    dirty.clear();
+    if (!paths.length || !db) return null;
+    const error = await writeBack(paths);
+    if (!error) {
+      channel?.postMessage({paths});
+      changed();
+    }
+    return error;
+  });
+  return writing;
+}
+
+function changedSoon(path) {
+  if (applying) return;
+  dirty.add(path);
+  if (!writeTimer) {
+    writeTimer = setTimeout(async () => {
+      const error = await writeChanges();
+      if (error) say(`The browser did not store this tab's changes (${reason(error)}).`, true);
+    }, WRITE_BACK_MS);
+  }
+}
+
+function reason(error) {
+  return error.name === 'QuotaExceededError' ? 'its storage for this page is full' :
+    error.message || String(error);
+}
+
+// The program's flush (fsync): everything changed so far is in the browser once it resolves,
+// to 0 or the error number's name for the program.
+export async function flush() {
+  const error = await writeChanges();
+  if (!error) return 0;
+  console.error('vrandolk: the browser refused to store a file', error);
+  return error.name === 'QuotaExceededError' ? 'ENOSPC' : 'EIO';
+}
+
+// Writes the page makes itself (uploads, links), written back soon as the program's are.
 export function writeFile(name, bytes) {
   FS.writeFile(pathOf(name), bytes);
-  sync();
 }
 
-// A file of the program's folder, or null with a message.
-export function storedBytes(name) {
-  if (exists(name)) return readFile(name);
-  say(`There is no ${name} in this browser yet.`, true);
-  return null;
+export function removeFile(name) {
+  FS.unlink(pathOf(name));
 }
 
-// Mounts the folder and loads it, before the program runs (a run dependency of `Module`);
-// `ready` runs once it is there, `onStored` after every write-back.
-export function mountFolder(Module, ready, onStored) {
-  FS = Module.FS;
-  stored = onStored;
-  FS.mkdir(FOLDER);
-  FS.mount(Module.IDBFS, {}, FOLDER);
-  Module.addRunDependency('vrandolk-storage');
-  FS.syncfs(true, async (error) => {
-    if (error) say('The songs of this browser could not be read.', true);
-    await ready();
-    for (const name of ['close', 'rename', 'unlink']) {
-      const call = FS[name];
-      FS[name] = (...args) => {
-        const result = call.apply(FS, args);
-        syncSoon();
-        return result;
-      };
+// Every change of the folder marks its file: a file closed after writing, renamed or removed.
+function watchChanges() {
+  const {close, rename, unlink} = FS;
+  FS.close = (stream) => {
+    const written = (stream.flags & 3) !== 0 && FS.isFile(stream.node.mode);
+    const path = written ? FS.getPath(stream.node) : null;
+    const result = close.call(FS, stream);
+    if (path) changedSoon(path);
+    return result;
+  };
+  FS.rename = (from, to) => {
+    const before = FS.lookupPath(from).path;
+    const result = rename.call(FS, from, to);
+    changedSoon(before);
+    changedSoon(FS.lookupPath(to).path);
+    return result;
+  };
+  FS.unlink = (path) => {
+    const absolute = FS.lookupPath(path).path;
+    const result = unlink.call(FS, path);
+    changedSoon(absolute);
+    return result;
+  };
+}
+
+// --- Reading.
+
+// Stored files into the folder: the entries given, each a path and its entry or none. Copies
+// left by a save that never ended are removed from the browser.
+function putEntries(entries) {
+  const stale = [];
+  applying = true;
+  try {
+    for (const [path, entry] of entries) {
+      if (!path.startsWith(`${FOLDER}/`)) continue;
+      if (COPY.test(nameOf(path))) {
+        stale.push(path);
+        continue;
+      }
+      if (!kept(path) || dirty.has(path)) continue;
+      if (!entry) {
+        if (FS.analyzePath(path).exists) FS.unlink(path);
+      } else if (FS.isFile(entry.mode)) {
+        FS.writeFile(path, entry.contents);
+        FS.chmod(path, entry.mode);
+        FS.utime(path, entry.timestamp, entry.timestamp);
+      }
     }
-    Module.removeRunDependency('vrandolk-storage');
+  } finally {
+    applying = false;
+  }
+  return stale;
+}
+
+async function readEntries(paths) {
+  const store = db.transaction(STORE, 'readonly').objectStore(STORE);
+  if (!paths) {
+    const [keys, values] = await Promise.all([request(store.getAllKeys()),
+                                              request(store.getAll())]);
+    return keys.map((key, i) => [key, values[i]]);
+  }
+  return Promise.all(paths.map(async (path) => [path, await request(store.get(path))]));
+}
+
+// Another tab wrote these files: this tab's folder takes them.
+async function takeOthersChanges({data}) {
+  try {
+    putEntries(await readEntries(data.paths));
+    changed();
+  } catch (error) {
+    console.error('vrandolk: another tab\'s songs could not be read', error);
+  }
+}
+
+// The working file is the first tab's; the lock is held until it closes.
+function takeWorkingFile() {
+  if (!navigator.locks) return Promise.resolve(true);
+  return new Promise((resolve) => {
+    navigator.locks.request(WORKING_LOCK, {ifAvailable: true}, (lock) => {
+      resolve(lock !== null);
+      return lock ? new Promise(() => {}) : null;
+    });
   });
+}
+
+// Makes the folder and fills it from the browser before the program runs (a run dependency
+// of `Module`); `ready` runs once it is there, `onChanged` after every change the folder takes
+// from the browser or gives it.
+export function mountFolder(Module, ready, onChanged) {
+  FS = Module.FS;
+  changed = onChanged;
+  FS.mkdir(FOLDER);
+  Module.addRunDependency('vrandolk-storage');
+  (async () => {
+    try {
+      ownsWorkingFile = await takeWorkingFile();
+      db = await openDatabase();
+      const stale = putEntries(await readEntries(null));
+      if (stale.length) {
+        const store = db.transaction(STORE, 'readwrite').objectStore(STORE);
+        stale.forEach((path) => store.delete(path));
+      }
+    } catch (error) {
+      console.error('vrandolk: no storage', error);
+      say('The songs of this browser could not be read.', true);
+    }
+    if (channel) channel.onmessage = takeOthersChanges;
+    watchChanges();
+    await ready();
+    Module.removeRunDependency('vrandolk-storage');
+  })();
+}
+
+// Before the tab goes: what is left to write back.
+export function flushSoon() {
+  writeChanges();
 }
