@@ -22,16 +22,17 @@ function chromium() {
     .toString().trim();
 }
 
-// A browser with a profile of its own, removed when it closes.
-export async function launch() {
+// A browser with a profile of its own, removed when it closes; `options` are puppeteer's and
+// their `args` go to Chromium beside the usual ones.
+export async function launch(options = {}) {
   const profile = mkdtempSync(join(tmpdir(), 'vrandolk-web-'));
   const args = ['--disable-gpu', '--no-first-run', '--disable-background-networking',
                 '--disable-component-update', '--disable-sync', '--mute-audio',
-                '--autoplay-policy=no-user-gesture-required'];
+                '--autoplay-policy=no-user-gesture-required', ...(options.args ?? [])];
   // Chromium will not start its sandbox as root (CI runs as root); users' browsers keep theirs.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
   const browser = await puppeteer.launch({executablePath: chromium(), headless: true,
-                                          userDataDir: profile, args});
+                                          ...options, userDataDir: profile, args});
   const close = browser.close.bind(browser);
   browser.close = async () => {
     await close();
@@ -40,11 +41,13 @@ export async function launch() {
   return browser;
 }
 
-// The canvas as colour numbers (255 where a pixel is no palette colour).
+// The program's picture, as it drew it, in colour numbers (255 where a pixel is no palette
+// colour); the page shows it scaled.
 export async function screen(page) {
   const rgba = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data);
+    const {picture} = document.getElementById('screen');
+    return Array.from(picture.getContext('2d').getImageData(0, 0, picture.width,
+                                                            picture.height).data);
   });
   const indexed = new Uint8Array(WIDTH * HEIGHT);
   for (let i = 0; i < indexed.length; ++i) {
@@ -57,7 +60,8 @@ export async function screen(page) {
 
 export async function pixel(page, x, y) {
   return page.evaluate((x, y) => {
-    const data = document.getElementById('screen').getContext('2d').getImageData(x, y, 1, 1).data;
+    const {picture} = document.getElementById('screen');
+    const data = picture.getContext('2d').getImageData(x, y, 1, 1).data;
     return Array.from(data.slice(0, 3));
   }, x, y);
 }

@@ -4,8 +4,9 @@ import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
 import {extname, join, normalize} from 'node:path';
 
-const TYPES = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
-               '.png': 'image/png', '.svg': 'image/svg+xml', '.webmanifest': 'application/manifest+json'};
+const TYPES = {'.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript',
+               '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
+               '.webmanifest': 'application/manifest+json'};
 
 export function serve(pageDir, goldenDir) {
   const server = createServer(async (request, response) => {

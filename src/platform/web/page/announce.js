@@ -6,12 +6,7 @@ import {canvas} from './screen.js';
 // Lines kept, so that a sentence said twice is a new line, and a reader behind still has it.
 const KEPT = 8;
 
-const region = document.getElementById('announcements');
-// Out of sight, set here as the page's policy allows no style in the markup.
-Object.assign(region.style, {
-  position: 'absolute', width: '1px', height: '1px', margin: '-1px', padding: '0', border: '0',
-  overflow: 'hidden', clipPath: 'inset(50%)', whiteSpace: 'nowrap',
-});
+const region = document.getElementById('announcements');  // out of sight (page.css)
 
 let readout = null;
 

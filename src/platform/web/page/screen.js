@@ -1,42 +1,90 @@
-// The canvas: the program's screen, at the largest whole multiple that fits the window, and the
-// full-screen switch.
+// The program's screen: its 640x480 picture, kept in a canvas of its own, and shown on the page's
+// canvas at the largest whole number of device pixels a program pixel that fits above the bar
+// and the message line (smaller, smoothly, only where 640x480 does not fit), and the full-screen
+// switch.
+//
+// The page's canvas has as many pixels as the device pixels it covers, so the browser shows it
+// one to one: a CSS size can fall between device pixels (at a display scaling of 1.25, say),
+// and the browser's own scaling then makes one row of program pixels wider than the next.
 export const WIDTH = 640;
 export const HEIGHT = 480;
 
 export const canvas = document.getElementById('screen');
-let context2d = null;
+// The program's picture, which the tests and the console read as the program drew it.
+const picture = document.createElement('canvas');
+picture.width = WIDTH;
+picture.height = HEIGHT;
+canvas.picture = picture;
+let pictureContext = null;
+let shown = null;  // the page canvas's context, once the program has a screen
+// Where the picture stands on the page's canvas, in its pixels.
+let place = {left: 0, top: 0, scale: 1};
 
-function fitScreen() {
-  const bar = document.getElementById('bar').offsetHeight +
-              document.getElementById('message').offsetHeight + 8;
-  const scale = Math.max(1, Math.floor(Math.min(window.innerWidth / WIDTH,
-                                                (window.innerHeight - bar) / HEIGHT)));
-  canvas.style.width = `${WIDTH * scale}px`;
-  canvas.style.height = `${HEIGHT * scale}px`;
+function placePicture() {
+  const fits = Math.min(canvas.width / WIDTH, canvas.height / HEIGHT);
+  const scale = fits >= 1 ? Math.floor(fits) : fits;
+  place = {scale,
+           left: Math.floor((canvas.width - WIDTH * scale) / 2),
+           top: Math.floor((canvas.height - HEIGHT * scale) / 2)};
 }
-window.addEventListener('resize', fitScreen);
-document.addEventListener('fullscreenchange', fitScreen);
-fitScreen();
+
+// Rows of the picture onto the page's canvas; scaled down, the whole picture, as smoothing
+// reads past a band's edge.
+function show(top, rows) {
+  if (!shown) return;
+  const {left, scale} = place;
+  if (scale < 1) {
+    shown.imageSmoothingEnabled = true;
+    shown.imageSmoothingQuality = 'high';
+    shown.drawImage(picture, left, place.top, WIDTH * scale, HEIGHT * scale);
+    return;
+  }
+  shown.imageSmoothingEnabled = false;
+  shown.drawImage(picture, 0, top, WIDTH, rows,
+                  left, place.top + top * scale, WIDTH * scale, rows * scale);
+}
+
+function showAll() {
+  if (!shown) return;
+  shown.fillStyle = '#000';
+  shown.fillRect(0, 0, canvas.width, canvas.height);
+  show(0, HEIGHT);
+}
+
+// The canvas's size in device pixels, as the browser lays it out; setting it clears it.
+new ResizeObserver(([entry]) => {
+  const device = entry.devicePixelContentBoxSize?.[0];
+  const width = device ? device.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
+  const height = device ? device.blockSize : Math.round(entry.contentRect.height * devicePixelRatio);
+  if (width === canvas.width && height === canvas.height) return;
+  canvas.width = Math.max(1, width);
+  canvas.height = Math.max(1, height);
+  placePicture();
+  showAll();
+}).observe(canvas, {box: 'device-pixel-content-box'});
 
 export function openCanvas() {
-  context2d = canvas.getContext('2d', {alpha: false});
-  if (!context2d) return false;
-  context2d.fillStyle = '#000';
-  context2d.fillRect(0, 0, WIDTH, HEIGHT);
-  fitScreen();
+  pictureContext = picture.getContext('2d', {alpha: false});
+  shown = canvas.getContext('2d', {alpha: false});
+  if (!pictureContext || !shown) return false;
+  pictureContext.fillStyle = '#000';
+  pictureContext.fillRect(0, 0, WIDTH, HEIGHT);
+  showAll();
   canvas.focus();
   return true;
 }
 
-// A key is a gesture, so the browser lets the page go full screen for a while after it.
+// The whole page goes full screen, so that the bar can step aside and the screen have all of
+// it; a key is a gesture, so the browser lets the page go full screen for a while after it.
 export function toggleFullScreen() {
   if (document.fullscreenElement) {
     document.exitFullscreen().catch(() => {});
   } else {
-    canvas.requestFullscreen().catch(() => {});
+    document.documentElement.requestFullscreen().catch(() => {});
   }
 }
 
 export function putRows(rgba, top, rows) {
-  context2d.putImageData(new ImageData(rgba, WIDTH, rows), 0, top);
+  pictureContext.putImageData(new ImageData(rgba, WIDTH, rows), 0, top);
+  show(top, rows);
 }
