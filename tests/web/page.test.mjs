@@ -427,34 +427,59 @@ test('Alt+Enter is the full-screen switch and never the program\'s Enter', async
   }
 });
 
+// A playback of `count` steps 40 ms apart, as the worklet is told it: the tones' events and
+// the context's rate. `rested`: the sound is let rest before Space, and must wake for it.
+async function playbackToWorklet(page, count, rested = false) {
+  const tones = Array.from({length: count}, (_, i) => 500 + 100 * (i % 2));
+  await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/output.raw', new Uint8Array(bytes)),
+                      Array.from(songFile(['', '', '', '', '', ''], 40, tones)));
+  if (rested) await page.evaluate(() => { speaker.suspendAfterMs = 300; });
+  await page.keyboard.press('F3');  // the first key starts the sound
+  await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');
+  const state = () => page.evaluate(() => speaker.context.state);
+  if (rested) await waitFor(async () => await state() === 'suspended', 'the sound resting');
+  await page.evaluate(() => {
+    window.posted = [];
+    const post = speaker.node.port.postMessage.bind(speaker.node.port);
+    speaker.node.port.postMessage = (event) => {
+      window.posted.push(event);
+      post(event);
+    };
+  });
+  await page.keyboard.press(' ');
+  if (rested) await waitFor(async () => await state() === 'running', 'the sound awake');
+  await sleep(40 * count + 1000);
+  const posted = await page.evaluate(() => window.posted);
+  const starts = posted.filter((event) => event.hz > 0);
+  assert.equal(starts.length, count, JSON.stringify(posted.slice(0, 5)));
+  return {starts, rate: await page.evaluate(() => speaker.context.sampleRate)};
+}
+
+function assertStepsOnTime({starts, rate}) {
+  const step = 40 * rate / 1000;  // frames of a step
+  const gaps = starts.slice(1).map((event, i) => event.frame - starts[i].frame);
+  assert.ok(gaps.every((gap) => gap >= step - 1), `a step shorter than the delay: ${gaps}`);
+  const excess = (starts.at(-1).frame - starts[0].frame) / (starts.length - 1) - step;
+  assert.ok(excess < 2 * rate / 1000, `each step ${excess / rate * 1000} ms over the delay`);
+}
+
 test('a playback\'s steps go to the worklet a delay apart, their lateness never adding up', async () => {
   const browser = await launch();
   try {
+    assertStepsOnTime(await playbackToWorklet(await open(browser), 30));
+  } finally {
+    await browser.close();
+  }
+});
+
+test('the sound rests after a silence and wakes for the next tone, each step still on time',
+     async () => {
+  const browser = await launch();
+  try {
     const page = await open(browser);
-    const tones = Array.from({length: 30}, (_, i) => 500 + 100 * (i % 2));
-    await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/output.raw', new Uint8Array(bytes)),
-                        Array.from(songFile(['', '', '', '', '', ''], 40, tones)));
-    await page.keyboard.press('F3');  // the first key starts the sound
-    await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');
-    await page.evaluate(() => {
-      window.posted = [];
-      const post = speaker.node.port.postMessage.bind(speaker.node.port);
-      speaker.node.port.postMessage = (event) => {
-        window.posted.push(event);
-        post(event);
-      };
-    });
-    await page.keyboard.press(' ');
-    await sleep(40 * 30 + 1000);
-    const posted = await page.evaluate(() => window.posted);
-    const starts = posted.filter((event) => event.hz > 0);
-    assert.equal(starts.length, 30, JSON.stringify(posted.slice(0, 5)));
-    const rate = await page.evaluate(() => speaker.context.sampleRate);
-    const step = 40 * rate / 1000;  // frames of a step
-    const gaps = starts.slice(1).map((event, i) => event.frame - starts[i].frame);
-    assert.ok(gaps.every((gap) => gap >= step - 1), `a step shorter than the delay: ${gaps}`);
-    const excess = (starts[29].frame - starts[0].frame) / 29 - step;
-    assert.ok(excess < 2 * rate / 1000, `each step ${excess / rate * 1000} ms over the delay`);
+    assertStepsOnTime(await playbackToWorklet(page, 20, true));
+    await waitFor(() => page.evaluate(() => speaker.context.state === 'suspended'),
+                  'the sound resting again');
   } finally {
     await browser.close();
   }

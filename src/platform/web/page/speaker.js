@@ -5,8 +5,13 @@
 // the worklet has each before it renders its first sample.
 const LOOKAHEAD_FRAMES = 256;
 
+// After this long silent the sound context is suspended, so that an idle page costs no audio
+// thread; the next tone resumes it.
+const SUSPEND_AFTER_MS = 5000;
+
 export const speaker = {context: null, node: null, gain: null, ready: false, base: 0,
-                        lastFrame: 0, sounding: false};
+                        lastFrame: 0, sounding: false, suspendAfterMs: SUSPEND_AFTER_MS};
+let suspendTimer = null;
 const synthModule = fetch('synth.wasm').then((response) => response.arrayBuffer())
   .then((bytes) => WebAssembly.compile(bytes));
 
@@ -30,16 +35,28 @@ export async function startSound() {
     await context.resume();
     rebase();
     speaker.ready = true;
+    suspendAfterSilence();  // a key without a tone started it
   } catch (error) {
     console.error('vrandolk: no sound', error);
   }
 }
 
 // The page's clock to the context's frames: fixed while a tone sounds, so that every tone
-// lasts exactly as long as the program held it; taken anew in silence, as the clocks drift.
+// lasts exactly as long as the program held it; taken anew in silence, as the clocks drift and
+// a suspended context's stands still. A context resuming only puts the frames it plays later
+// than the page's clock says, which leaves more time ahead of each event, none less.
 function rebase() {
   const rate = speaker.context.sampleRate;
   speaker.base = speaker.context.currentTime * rate - performance.now() * rate / 1000;
+}
+
+function suspendAfterSilence() {
+  clearTimeout(suspendTimer);
+  if (speaker.sounding) {
+    if (speaker.context.state === 'suspended') speaker.context.resume();
+  } else {
+    suspendTimer = setTimeout(() => speaker.context.suspend(), speaker.suspendAfterMs);
+  }
 }
 
 export function tone(atMs, hz) {
@@ -51,6 +68,7 @@ export function tone(atMs, hz) {
   speaker.lastFrame = frame;
   speaker.sounding = hz > 0;
   speaker.node.port.postMessage({frame, hz});
+  suspendAfterSilence();
 }
 
 export function closeSound() {
