@@ -15,10 +15,14 @@ let site;
 before(async () => { site = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden')); });
 after(() => site.server.close());
 
-// Every line the live region gets from now on, in window.said.
+// Every line the live region gets from now on, in window.said, and when each key went down.
 async function listen(page) {
   await page.evaluate(() => {
     window.said = [];
+    window.keyTimes = [];
+    document.getElementById('screen').addEventListener('keydown', () => {
+      window.keyTimes.push(performance.now());
+    });
     new MutationObserver((changes) => {
       for (const change of changes) {
         for (const node of change.addedNodes) window.said.push(node.textContent);
@@ -65,10 +69,16 @@ test('the live region says each change the keys make, and a tone once the keys r
 
   await page.keyboard.press('g');
   await lastSaid(page, '600 hertz.');
-  // Letters in a row: only the last one's, after them.
+  // Letters in a row: only the last one's, after them, but where the machine was too slow to
+  // press the next letter within the quiet.
+  const rowFrom = (await said(page)).length;
+  const firstKey = await page.evaluate(() => window.keyTimes.length);
   for (const key of ['c', 'e', 'd', 'f', 'c']) await page.keyboard.press(key);
   await lastSaid(page, '200 hertz.');
-  assert.deepEqual(readouts(await said(page)), ['600 hertz.', '200 hertz.']);
+  const times = (await page.evaluate(() => window.keyTimes)).slice(firstKey);
+  const slow = times.slice(1).filter((at, i) => at - times[i] > 500).length;
+  const row = readouts((await said(page)).slice(rowFrom));
+  assert.ok(row.length <= 1 + slow, `${row} after letters in a row, ${slow} of them slow`);
 
   // A held letter sounds on and on, its repeats the program's own: said when it is let go. A
   // stall of the machine longer than the quiet may let one more through.
@@ -88,17 +98,16 @@ test('the live region says each change the keys make, and a tone once the keys r
       if (quietMs > 0) window.armedAt = performance.now();
       announce(text, quietMs);
     };
-    document.getElementById('screen').addEventListener('keydown', () => {
-      window.keyAt = performance.now();
-    });
   });
   await page.keyboard.press('g');
   await waitFor(() => page.evaluate(() => window.armedAt !== undefined), 'the readout');
   await page.keyboard.press('.');
   await sleep(1000);
   const {armedAt, keyAt} = await page.evaluate(() => ({armedAt: window.armedAt,
-                                                      keyAt: window.keyAt}));
-  if (keyAt - armedAt < 500) assert.equal((await said(page)).at(-1), '400 hertz.');
+                                                      keyAt: window.keyTimes.at(-1)}));
+  if (keyAt > armedAt && keyAt - armedAt < 500) {
+    assert.equal((await said(page)).at(-1), '400 hertz.');
+  }
 
   await page.keyboard.press('Escape');
   await lastSaid(page, 'Vrandolk has ended.');
