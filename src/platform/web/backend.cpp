@@ -21,8 +21,10 @@
 
 namespace {
 
-// A blocked read or an idle program looks around this often with nothing to do.
-constexpr double kIdleWakeMs = 100.0;
+// A blocked read or an idle program looks around this seldom with nothing to do: only a key
+// (the page wakes the program for each) or a key's repeat changes anything while it idles, and
+// each look costs the tab's main thread a pass of the program.
+constexpr double kIdleWakeMs = 60'000.0;
 // A wait that ends late lends its lateness to the next one, up to this much, so that timer
 // overshoot never adds up over a playback. Tones are stamped on the program's clock, which runs
 // that much behind: the page posts them 256 samples (5.3 ms) ahead, so they are never late.

@@ -64,9 +64,7 @@ if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch((error) => console.warn('vrandolk: offline', error));
 }
 
-const script = document.createElement('script');
-script.src = 'vrandolk.js';
-script.onload = () => Vrandolk(Module).catch((error) => {
+// vrandolk.js, a deferred script before this one, has defined the program's factory.
+Vrandolk(Module).catch((error) => {
   if (error !== 'unwind' && !ended) say(`Vrandolk stopped: ${error}`, true);
 });
-document.body.appendChild(script);

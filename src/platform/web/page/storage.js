@@ -244,6 +244,11 @@ function takeWorkingFile() {
   });
 }
 
+// Asked for as the page loads, while the program's own files load.
+const workingFileTaken = takeWorkingFile();
+const databaseOpened = openDatabase();
+databaseOpened.catch(() => {});  // told once the folder is mounted
+
 // Makes the folder and fills it from the browser before the program runs (a run dependency
 // of `Module`); `ready` runs once it is there, `onChanged` after every change the folder takes
 // from the browser or gives it.
@@ -254,8 +259,8 @@ export function mountFolder(Module, ready, onChanged) {
   Module.addRunDependency('vrandolk-storage');
   (async () => {
     try {
-      ownsWorkingFile = await takeWorkingFile();
-      db = await openDatabase();
+      ownsWorkingFile = await workingFileTaken;
+      db = await databaseOpened;
       const stale = putEntries(await readEntries(null));
       if (stale.length) {
         const store = db.transaction(STORE, 'readwrite').objectStore(STORE);
