@@ -44,6 +44,7 @@ def measure(session):
             f"{visit['wire'] / 1024:.0f} KB served, {visit['unpacked'] / 1024:.0f} KB unpacked "
             f"(the page's files {page['files_bytes'] / 1024:.0f} KB)", "report", None),
         Row("browser: program and synthesizer WebAssembly, gzipped",
-            f"{page['wasm_gzip_bytes'] / 1024:.1f} KB", f"< {TARGET_WASM_KB} KB",
+            f"{page['wasm_gzip_bytes'] / 1024:.1f} KB (and the formats, loaded at the first upload "
+            f"or download, {page['formats_gzip_bytes'] / 1024:.1f} KB)", f"< {TARGET_WASM_KB} KB",
             page["wasm_gzip_bytes"] / 1024 < TARGET_WASM_KB),
     ]

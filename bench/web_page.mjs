@@ -175,4 +175,5 @@ result.page.files_bytes = readdirSync(PAGE_DIR).reduce(
   (sum, name) => sum + readFileSync(join(PAGE_DIR, name)).length, 0);
 const gz = (name) => gzipSync(readFileSync(join(PAGE_DIR, name)), {level: 9}).length;
 result.page.wasm_gzip_bytes = gz('vrandolk.wasm') + gz('synth.wasm');
+result.page.formats_gzip_bytes = gz('formats.wasm') + gz('formats.js');
 console.log(JSON.stringify(result));

@@ -10,16 +10,12 @@ target_link_libraries(vrandolk_web_backend PUBLIC vrandolk_input vrandolk_gfx vr
 add_library(vrandolk_web_synth OBJECT ${WEB_DIR}/synth_module.cpp)
 target_link_libraries(vrandolk_web_synth PUBLIC vrandolk_audio)
 
-# The program, and the page's conversions of songs by the formats library.
-add_executable(vrandolk_web ${PROJECT_SOURCE_DIR}/src/app/web_main.cpp
-  ${PROJECT_SOURCE_DIR}/src/app/web_songs.cpp)
-target_link_libraries(vrandolk_web PRIVATE vrandolk_app vrandolk_web_backend vrandolk_formats)
+# The program.
+add_executable(vrandolk_web ${PROJECT_SOURCE_DIR}/src/app/web_main.cpp)
+target_link_libraries(vrandolk_web PRIVATE vrandolk_app vrandolk_web_backend)
 set_target_properties(vrandolk_web PROPERTIES OUTPUT_NAME vrandolk SUFFIX .js)
-# What the page calls: the song file's name, and the conversions (web_songs.cpp), whose
-# results it frees.
-set(PAGE_FUNCTIONS _main _malloc _free _vrandolk_song_file_name _vrandolk_import_song
-  _vrandolk_export_song _vrandolk_page_file_made _vrandolk_page_file_bytes
-  _vrandolk_page_file_size _vrandolk_page_file_message _vrandolk_page_file_free)
+# What the page calls: the song file's name.
+set(PAGE_FUNCTIONS _main _malloc _free _vrandolk_song_file_name)
 list(JOIN PAGE_FUNCTIONS "','" page_functions)
 target_link_options(vrandolk_web PRIVATE
   -sASYNCIFY
@@ -29,12 +25,27 @@ target_link_options(vrandolk_web PRIVATE
   -sMODULARIZE -sEXPORT_NAME=Vrandolk
   -sFORCE_FILESYSTEM
   -sINITIAL_MEMORY=16MB
-  # A download's WAV may take a few hundred MB for a moment.
   -sALLOW_MEMORY_GROWTH
   "-sEXPORTED_RUNTIME_METHODS=['FS','UTF8ToString','stringToUTF8','addRunDependency','removeRunDependency']"
   "-sEXPORTED_FUNCTIONS=['${page_functions}']"
   --js-library ${WEB_DIR}/library.js)
 set_property(TARGET vrandolk_web APPEND PROPERTY LINK_DEPENDS ${WEB_DIR}/library.js)
+
+# The page's conversions of songs by the formats library (web_songs.cpp), a module of their own
+# that the page loads at its first upload or download: the program starts without them.
+add_executable(vrandolk_web_formats ${PROJECT_SOURCE_DIR}/src/app/web_songs.cpp)
+target_link_libraries(vrandolk_web_formats PRIVATE vrandolk_formats)
+set_target_properties(vrandolk_web_formats PROPERTIES OUTPUT_NAME formats SUFFIX .js)
+set(FORMATS_FUNCTIONS _malloc _free _vrandolk_import_song _vrandolk_export_song
+  _vrandolk_page_file_made _vrandolk_page_file_bytes _vrandolk_page_file_size
+  _vrandolk_page_file_message _vrandolk_page_file_free)
+list(JOIN FORMATS_FUNCTIONS "','" formats_functions)
+target_link_options(vrandolk_web_formats PRIVATE
+  -sMODULARIZE -sEXPORT_ES6 -sENVIRONMENT=web -sFILESYSTEM=0
+  # A download's WAV may take a few hundred MB for a moment.
+  -sALLOW_MEMORY_GROWTH
+  "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']"
+  "-sEXPORTED_FUNCTIONS=['${formats_functions}']")
 
 add_executable(vrandolk_synth)
 target_link_libraries(vrandolk_synth PRIVATE vrandolk_web_synth)
@@ -56,4 +67,4 @@ add_custom_target(vrandolk_offline ALL
           -P ${WEB_DIR}/stamp.cmake
   BYPRODUCTS ${VRANDOLK_PAGE_DIR}/sw.js
   VERBATIM)
-add_dependencies(vrandolk_offline vrandolk_web vrandolk_synth)
+add_dependencies(vrandolk_offline vrandolk_web vrandolk_web_formats vrandolk_synth)

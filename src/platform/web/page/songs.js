@@ -97,41 +97,55 @@ function download(name) {
 }
 
 // --- Melodies in other formats, made into song files by the program's importer, and song
-// files made into other formats by its exporter: both run in the program's memory, which the
-// bytes are copied into and the result out of, each freed after.
+// files made into other formats by its exporter: both in a module of their own (formats.js),
+// loaded at the first need; the bytes are copied into its memory and the result out of it,
+// each freed after.
+
+let formatsLoaded = null;
+const formats = () => {
+  formatsLoaded ??= import('./formats.js').then(({default: load}) => load());
+  formatsLoaded.catch(() => { formatsLoaded = null; });  // the next try loads it again
+  return formatsLoaded;
+};
 
 function utf8(text) { return new TextEncoder().encode(`${text}\0`); }
 
-// Calls `make` with the places of copies of `inputs` in the program's memory; gives the file
-// it made (or null) and its message, and frees all.
-function convert(make, inputs) {
+// Calls `make` with the formats module and the places of copies of `inputs` in its memory;
+// gives the file it made (or null) and its message, and frees all.
+async function convert(make, inputs) {
+  let module = null;
+  try {
+    module = await formats();
+  } catch (error) {
+    return {bytes: null, message: `the page's formats could not be loaded (${error.message})`};
+  }
   const at = inputs.map((bytes) => {
-    const place = Module._malloc(Math.max(bytes.length, 1));
-    Module.HEAPU8.set(bytes, place);
+    const place = module._malloc(Math.max(bytes.length, 1));
+    module.HEAPU8.set(bytes, place);
     return place;
   });
   let result = 0;
   try {
-    result = make(at);
-    const start = Module._vrandolk_page_file_bytes(result);
-    const size = Module._vrandolk_page_file_size(result) >>> 0;
-    return {bytes: Module._vrandolk_page_file_made(result) ?
-                   Module.HEAPU8.slice(start, start + size) : null,
-            message: Module.UTF8ToString(Module._vrandolk_page_file_message(result))};
+    result = make(module, at);
+    const start = module._vrandolk_page_file_bytes(result);
+    const size = module._vrandolk_page_file_size(result) >>> 0;
+    return {bytes: module._vrandolk_page_file_made(result) ?
+                   module.HEAPU8.slice(start, start + size) : null,
+            message: module.UTF8ToString(module._vrandolk_page_file_message(result))};
   } finally {
-    if (result) Module._vrandolk_page_file_free(result);
-    at.forEach((place) => Module._free(place));
+    if (result) module._vrandolk_page_file_free(result);
+    at.forEach((place) => module._free(place));
   }
 }
 
 // The song file in another format, made by the program's exporter, as `name.FORMAT`.
-function downloadAs(name, format) {
+async function downloadAs(name, format) {
   const bytes = storedBytes(name);
   if (!bytes) return;
   const output = name.replace(/\.raw$/, `.${format}`);
-  const made = convert(([type, file, song]) => Module._vrandolk_export_song(type, file, song,
-                                                                          bytes.length),
-                       [utf8(format), utf8(output), bytes]);
+  const made = await convert(
+    (module, [type, file, song]) => module._vrandolk_export_song(type, file, song, bytes.length),
+    [utf8(format), utf8(output), bytes]);
   if (!made.bytes) {
     say(made.message, true);
     return;
@@ -163,9 +177,9 @@ async function uploaded(file) {
     storeSong(name, bytes, file.name, 'stored');
     return;
   }
-  const made = convert(([upload, input]) => Module._vrandolk_import_song(upload, input,
-                                                                        bytes.length),
-                       [utf8(file.name), bytes]);
+  const made = await convert(
+    (module, [upload, input]) => module._vrandolk_import_song(upload, input, bytes.length),
+    [utf8(file.name), bytes]);
   if (!made.bytes) {
     say(`${made.message} - nothing was stored`, true);
     return;
@@ -291,7 +305,7 @@ export function openBar(programModule) {
     if (format === 'raw') {
       download(songFileName());
     } else {
-      downloadAs(songFileName(), format);
+      return downloadAs(songFileName(), format);
     }
   });
   on('download-working', () => download(WORKING_FILE));
