@@ -16,7 +16,7 @@ const {launch, sleep, waitFor} = await import(join(ROOT, 'tests/web/browser.mjs'
 
 const PAGE_DIR = resolve(process.argv[2] || join(ROOT, 'build-web'));
 const PROGRAM_WAITS_MS = 800;
-const LOADS = 7;
+const LOADS = 15;
 const KEYS = 40;
 const IDLE_S = 20;
 

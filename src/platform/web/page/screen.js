@@ -44,14 +44,8 @@ function show(top, rows) {
                   left, place.top + top * scale, WIDTH * scale, rows * scale);
 }
 
-function showAll() {
-  if (!shown) return;
-  shown.fillStyle = '#000';
-  shown.fillRect(0, 0, canvas.width, canvas.height);
-  show(0, HEIGHT);
-}
-
-// The canvas's size in device pixels, as the browser lays it out; setting it clears it.
+// The canvas's size in device pixels, as the browser lays it out; setting it clears it to black,
+// as both canvases are opaque.
 new ResizeObserver(([entry]) => {
   const device = entry.devicePixelContentBoxSize?.[0];
   const width = device ? device.inlineSize : Math.round(entry.contentRect.width * devicePixelRatio);
@@ -60,16 +54,20 @@ new ResizeObserver(([entry]) => {
   canvas.width = Math.max(1, width);
   canvas.height = Math.max(1, height);
   placePicture();
-  showAll();
+  show(0, HEIGHT);
 }).observe(canvas, {box: 'device-pixel-content-box'});
 
+function makeContexts() {
+  pictureContext ??= picture.getContext('2d', {alpha: false});
+  shown ??= canvas.getContext('2d', {alpha: false});
+  return pictureContext && shown;
+}
+// Made while the page waits for the program's first frame, which then need not make them.
+requestIdleCallback(makeContexts, {timeout: 2000});
+
 export function openCanvas() {
-  pictureContext = picture.getContext('2d', {alpha: false});
-  shown = canvas.getContext('2d', {alpha: false});
-  if (!pictureContext || !shown) return false;
-  pictureContext.fillStyle = '#000';
-  pictureContext.fillRect(0, 0, WIDTH, HEIGHT);
-  showAll();
+  if (!makeContexts()) return false;
+  show(0, HEIGHT);
   canvas.focus();
   return true;
 }
