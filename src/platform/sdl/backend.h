@@ -17,6 +17,8 @@ inline std::int64_t NowNs() {
 
 // The window (window.cpp).
 bool VideoOpen();
+// Whether the window has shown a picture since it opened.
+bool PictureShown();
 // Pixels changed, or the window needs its picture again, and it is not on screen yet.
 bool PresentPending();
 // The earliest moment the next update may go on screen: one display refresh after the last.

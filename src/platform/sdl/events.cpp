@@ -168,7 +168,10 @@ bool KeyWaiting() {
         in.empty_polls = 0;
         return true;
     }
-    PresentIfDue(Clock::now());
+    // The window's first picture waits until the program idles: its first pass draws the rest
+    // of the start screen after this poll, and the next picture could go up only a display
+    // refresh later.
+    if (PictureShown()) PresentIfDue(Clock::now());
     // Polled again with nothing there: the program idles, so sleep until a key or the next
     // frame. The first poll after a key never sleeps, so a tone's end is not held back.
     if (++in.empty_polls > 1 && VideoOpen() && !in.keys.Waiting()) {

@@ -191,6 +191,8 @@ void Present(Clock::time_point now) {
 
 bool VideoOpen() { return Window().window != nullptr; }
 
+bool PictureShown() { return Window().last_present != Clock::time_point{}; }
+
 bool PresentPending() {
     const auto& changes = gfx::Graphics().changes;
     return VideoOpen() && (changes.top <= changes.bottom || Window().exposed);
@@ -255,7 +257,6 @@ int OpenGraphics() {
     SDL_StartTextInput();
     OpenAudioOnce();
     gfx::ResetGraphics();
-    PresentIfDue(Clock::now());
     return 0;
 }
 
