@@ -29,10 +29,10 @@ class Run:
         self.captures, self.opened = captures, opened
 
 
-def run(session, audio=None, keys=KEYS, label="latency", after=None):
+def run(session, audio=None, keys=KEYS, label="latency", after=None, reference_frames=128):
     """`audio(capture_path)` gives the environment of a sound path; the steady card's by
     default. `after()` runs once both programs have ended, before the cards' captures are
-    read (a sound server closes its card then)."""
+    read (a sound server closes its card then). `reference_frames`: the reference's buffer."""
     audio = audio or session.audio_env
     directory = session.workdir(label)
     captures = [os.path.join(directory, name) for name in ("program.card", "reference.card")]
@@ -40,7 +40,8 @@ def run(session, audio=None, keys=KEYS, label="latency", after=None):
     program = session.start(directory, audio=audio(captures[0]))
     reference = None
     try:
-        reference = session.start_reference(directory, audio(captures[1]))
+        reference = session.start_reference(directory, audio(captures[1]),
+                                            frames=reference_frames)
         env = dict(os.environ, DISPLAY=session.display.name)
         subprocess.run([session.binary("bench_key_latency"), presses_path, str(keys),
                         program.window.id, reference.window_id], env=env, check=True,

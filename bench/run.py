@@ -32,8 +32,16 @@ def keys_and_tones(session):
                                                                result.captures[0])
 
 
+def latency_at_64(session):
+    """The same against a reference with the 64-frame buffers the program takes on the steady
+    card: the floor at the program's own buffer size."""
+    result = latency.run(session, label="latency64", reference_frames=64)
+    return [latency.measure_run(result, "the steady card, the reference at 64 frames")]
+
+
 BENCHMARKS = {
     "latency": keys_and_tones,  # key-to-sound latency and tone length, from one session
+    "latency64": latency_at_64,
     "rhythm": rhythm.measure,
     "idle": idle.measure,
     "passes": passes.measure,
@@ -49,7 +57,7 @@ BENCHMARKS = {
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "rhythm", "idle", "passes", "startup", "memory", "export", "formats",
+DEFAULT = ["latency", "latency64", "rhythm", "idle", "passes", "startup", "memory", "export", "formats",
            "pcspkr", "web"]
 
 
