@@ -74,6 +74,6 @@ void LoadSong() {
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
-    platform::Announce(sentence::Loaded(song_file, app.GraphCursor - screen::kGraphFirstX,
-                                        app.InfoFields, app.PlaybackDelay));
+    platform::Announce(
+        sentence::Loaded(song_file, PlottedTones(), app.InfoFields, app.PlaybackDelay));
 }

@@ -35,7 +35,7 @@ void StartRecording() {
 void EndRecording() {
     CloseFile(app.WorkingFile);
     app.WorkingFileOpen = false;
-    platform::Announce(sentence::RecordingEnds(app.GraphCursor - screen::kGraphFirstX));
+    platform::Announce(sentence::RecordingEnds(PlottedTones()));
 }
 
 }  // namespace

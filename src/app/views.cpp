@@ -17,6 +17,8 @@ void PlotToneColumn() {
     ++app.GraphCursor;
 }
 
+int PlottedTones() { return app.GraphCursor - screen::kGraphFirstX; }
+
 void ShowPitchStep() { screen::ShowPitchStep(app.PitchStep); }
 void ShowDelay() { screen::ShowDelay(app.PlaybackDelay); }
 

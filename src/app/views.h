@@ -9,6 +9,8 @@ void DrawEqualizer();
 void ShowFrequency();
 // The column of CurrentFrequency at GraphCursor, which moves on by one.
 void PlotToneColumn();
+// The tones the graph shows since it was last cleared: the cursor's columns so far.
+int PlottedTones();
 void ShowPitchStep();
 void ShowDelay();
 void ShowField(std::uint8_t n);

@@ -77,8 +77,7 @@ EMSCRIPTEN_KEEPALIVE PageFile* vrandolk_import_song(const char* name, const char
     const std::string upload(name);
     const std::optional<exporter::InputFormat> format = exporter::InputFormatOfName(upload);
     if (!format) {
-        AddLine(*file, upload + ": unknown format; the formats are " +
-                           std::string(exporter::InputFormatList()));
+        AddLine(*file, exporter::UnknownFormat(upload, exporter::InputFormatList()));
         return file;
     }
     if (size > kLargestUploadBytes) {
@@ -109,8 +108,7 @@ EMSCRIPTEN_KEEPALIVE PageFile* vrandolk_export_song(const char* format_name, con
     const std::string output(name);
     const std::optional<exporter::Format> format = exporter::FormatNamed(format_name);
     if (!format) {
-        AddLine(*file, output + ": unknown format; the formats are " +
-                           std::string(exporter::FormatList()));
+        AddLine(*file, exporter::UnknownFormat(output, exporter::FormatList()));
         return file;
     }
     std::optional<std::string> made =

@@ -40,7 +40,7 @@ std::optional<Format> FormatOf(const ExportOptions& options) {
     if (options.type) {
         const auto format = FormatNamed(*options.type);
         if (!format) {
-            Say(*options.type + ": unknown format; the formats are " + std::string(FormatList()));
+            Say(UnknownFormat(*options.type, FormatList()));
         }
         return format;
     }
@@ -50,7 +50,7 @@ std::optional<Format> FormatOf(const ExportOptions& options) {
     }
     const auto format = FormatOfName(options.output);
     if (!format) {
-        Say(options.output + ": unknown format; the formats are " + std::string(FormatList()));
+        Say(UnknownFormat(options.output, FormatList()));
     }
     return format;
 }

@@ -58,6 +58,10 @@ std::optional<Format> FormatNamed(std::string_view type) {
 
 std::string_view FormatList() { return "wav, flac, ogg, mp3, mid, rtttl, play, beep, grub"; }
 
+std::string UnknownFormat(std::string_view name, std::string_view formats) {
+    return std::string(name) + ": unknown format; the formats are " + std::string(formats);
+}
+
 bool TakesRate(Format format, int rate_hz) {
     if (format != Format::Mp3) return true;
     return std::find(kMp3RatesHz.begin(), kMp3RatesHz.end(), rate_hz) != kMp3RatesHz.end();

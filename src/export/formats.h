@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace exporter {
@@ -17,6 +18,9 @@ std::optional<Format> FormatOfName(std::string_view name);
 std::optional<Format> FormatNamed(std::string_view type);
 // "wav, flac, ogg, mp3, mid, ...", for messages.
 std::string_view FormatList();
+// "NAME: unknown format; the formats are LIST", for a name or a type that names none of
+// `formats` (FormatList, or the importer's InputFormatList).
+std::string UnknownFormat(std::string_view name, std::string_view formats);
 
 // `name` ends in "." and `extension`, in any case, after something: a name that is only an
 // extension has none. And whether two names are the same in any case.

@@ -7,6 +7,7 @@
 #include <cerrno>
 
 #include "core/replacement.h"
+#include "export/formats.h"
 #include "export/output_file.h"
 #include "song/song_format.h"
 
@@ -20,8 +21,7 @@ std::optional<InputFormat> FormatOf(const ImportCommand& command) {
     if (command.type) {
         const auto format = InputFormatNamed(*command.type);
         if (!format) {
-            Say(*command.type + ": unknown format; the formats are " +
-                std::string(InputFormatList()));
+            Say(UnknownFormat(*command.type, InputFormatList()));
         }
         return format;
     }
@@ -31,7 +31,7 @@ std::optional<InputFormat> FormatOf(const ImportCommand& command) {
     }
     const auto format = InputFormatOfName(command.input);
     if (!format) {
-        Say(command.input + ": unknown format; the formats are " + std::string(InputFormatList()));
+        Say(UnknownFormat(command.input, InputFormatList()));
     }
     return format;
 }

@@ -302,11 +302,7 @@ export function openBar(programModule) {
   });
   on('download', () => {
     const format = document.getElementById('download-format').value;
-    if (format === 'raw') {
-      download(songFileName());
-    } else {
-      return downloadAs(songFileName(), format);
-    }
+    return format === 'raw' ? download(songFileName()) : downloadAs(songFileName(), format);
   });
   on('download-working', () => download(WORKING_FILE));
   on('load', () => {
