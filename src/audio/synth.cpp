@@ -21,88 +21,17 @@ constexpr std::int64_t kLastSample =
 
 constexpr float kAmplitude = 8192.0f;  // -12 dBFS
 
-// The band-limited step: an integrated Kaiser-windowed sinc, tabulated at kStepPhases
-// sub-sample offsets (plus one, for interpolating past the last).
-constexpr double kCutoffPerSampleRate = 0.41;  // 19.7 kHz at 48 kHz
-constexpr double kKaiserBeta = 8.0;
-constexpr int kStepPhases = 256;
-constexpr int kSimpsonPerPhase = 2;
+}  // namespace
 
-double BesselI0(double x) {
-    double sum = 1.0;
-    double term = 1.0;
-    for (int k = 1; term > 1e-12 * sum; ++k) {
-        const double half_x_over_k = x / (2.0 * k);
-        term *= half_x_over_k * half_x_over_k;
-        sum += term;
-    }
-    return sum;
-}
-
-// The filter's impulse response at t samples from its centre, times I0(kKaiserBeta).
-double Kernel(double t, int half_samples) {
-    const double u = t / half_samples;
-    if (u <= -1.0 || u >= 1.0) return 0.0;
-    const double window = BesselI0(kKaiserBeta * std::sqrt(1.0 - u * u));
-    const double x = 2.0 * kCutoffPerSampleRate * t;
-    const double sinc = x == 0.0 ? 1.0 : std::sin(std::numbers::pi * x) / (std::numbers::pi * x);
-    return 2.0 * kCutoffPerSampleRate * sinc * window;
-}
-
-// The kernel at every point -half + j * h, j = 0 .. points, each evaluated once: neighbouring
-// Simpson panels share their ends, and the kernel is even, so one value serves both halves.
-std::vector<double> KernelPoints(int half_samples, double h, int points) {
-    std::vector<double> kernel(points + 1);
-    for (int j = 0; j <= points / 2; ++j) {
-        kernel[j] = kernel[points - j] = Kernel(-half_samples + j * h, half_samples);
-    }
-    return kernel;
-}
-
-// The step response on a grid of 1 / kStepPhases sample, from -half to +half samples,
-// normalised to rise from 0 to 1 and made exactly odd-symmetric about its middle (0.5).
-std::vector<double> StepResponse(int half_samples) {
-    const int cells = 2 * half_samples * kStepPhases;
-    const double cell = 1.0 / kStepPhases;
-    constexpr int kPointsPerCell = 2 * kSimpsonPerPhase;
-    const double h = cell / kPointsPerCell;
-    const std::vector<double> kernel = KernelPoints(half_samples, h, cells * kPointsPerCell);
-    std::vector<double> step(cells + 1, 0.0);
-    for (int k = 0; k < cells; ++k) {
-        double area = 0.0;
-        for (int i = 0; i < kSimpsonPerPhase; ++i) {
-            const double* panel = &kernel[k * kPointsPerCell + 2 * i];
-            area += panel[0] + 4.0 * panel[1] + panel[2];
-        }
-        step[k + 1] = step[k] + area * h / 3.0;
-    }
-    const double total = step[cells];
-    std::vector<double> odd(cells + 1);
-    for (int k = 0; k <= cells; ++k) odd[k] = 0.5 * (step[k] + total - step[cells - k]) / total;
-    return odd;
-}
-
-// Row p holds, for a step p / kStepPhases sample after a sample, what the step adds to the
-// naive jump at the 2 * half samples around it. The naive jump lands on the next sample.
-std::vector<float> BuildStepTable(int half_samples) {
-    const int taps = 2 * half_samples;
-    const std::vector<double> step = StepResponse(half_samples);
-    std::vector<float> table(static_cast<std::size_t>(kStepPhases + 1) * taps);
-    for (int p = 0; p <= kStepPhases; ++p) {
-        for (int j = 0; j < taps; ++j) {
-            const double naive = j >= half_samples ? 1.0 : 0.0;
-            table[p * taps + j] = static_cast<float>(step[(j + 1) * kStepPhases - p] - naive);
-        }
-    }
+const StepTable& LinearPhaseStep() {
+    static const std::vector<float> rows =
+        step::Tabulate(step::LinearPhaseResponse(), kLinearPhaseLookahead);
+    static const StepTable table{rows.data(), kLinearPhaseLookahead};
     return table;
 }
 
-}  // namespace
-
-ToneSynth::ToneSynth(int sample_rate_hz) : sample_rate_hz_(std::max(sample_rate_hz, 1)) {
-    static const std::vector<float> table = BuildStepTable(kStepHalfSamples);
-    step_table_ = table.data();
-}
+ToneSynth::ToneSynth(int sample_rate_hz, const StepTable& step)
+    : sample_rate_hz_(std::max(sample_rate_hz, 1)), step_(step) {}
 
 void ToneSynth::Start(std::int64_t at_sample, std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;
@@ -129,7 +58,7 @@ void ToneSynth::Render(std::int16_t* out, std::size_t count) {
     while (count > 0) {
         const std::size_t block = std::min(count, kBlockSamples);
         const auto block_end = rendered_samples_ + static_cast<std::int64_t>(block);
-        Generate((block_end + kStepHalfSamples) * kTicksPerSample);
+        Generate((block_end + step_.lookahead) * kTicksPerSample);
         for (std::size_t i = 0; i < block; ++i) out[i] = NextSample();
         out += block;
         count -= block;
@@ -192,16 +121,16 @@ void AddTaps(float* __restrict into, const float* __restrict before, const float
 }  // namespace
 
 void ToneSynth::AddStep(std::int64_t at_ticks, float height) {
-    constexpr int kTaps = 2 * kStepHalfSamples;
+    constexpr int kTaps = step::kTaps;
     constexpr std::size_t kMask = kRingSamples - 1;
     const std::int64_t sample = at_ticks / kTicksPerSample;
     const double phase =
-        static_cast<double>(at_ticks % kTicksPerSample) * kStepPhases / kTicksPerSample;
+        static_cast<double>(at_ticks % kTicksPerSample) * step::kPhases / kTicksPerSample;
     const int row = static_cast<int>(phase);
     const float weight = static_cast<float>(phase - row);
-    const float* before = step_table_ + row * kTaps;
+    const float* before = step_.rows + row * kTaps;
     const float* after = before + kTaps;
-    const auto first = static_cast<std::size_t>(sample - kStepHalfSamples + 1) & kMask;
+    const auto first = static_cast<std::size_t>(sample - step_.lookahead + 1) & kMask;
     // The taps in at most two runs that do not wrap the ring, so that each loop vectorises.
     const std::size_t unwrapped = std::min<std::size_t>(kTaps, kRingSamples - first);
     AddTaps(correction_.data() + first, before, after, 0, unwrapped, height, weight);
@@ -228,7 +157,5 @@ std::int64_t ToneSynth::RenderedSamples() const { return rendered_samples_; }
 std::int64_t ToneSynth::EarliestEventSample() const {
     return rendered_samples_ + LookaheadSamples();
 }
-
-int ToneSynth::LookaheadSamples() { return kStepHalfSamples; }
 
 }  // namespace audio

@@ -6,14 +6,28 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "audio/step_design.h"
+
 namespace audio {
+
+// A band-limited step, tabulated (see step_design.h): what the synth adds at every edge.
+struct StepTable {
+    const float* rows;  // step::kPhases + 1 rows of step::kTaps
+    // The taps before the edge: how far ahead of rendering an event must be known.
+    int lookahead;
+};
+
+// Symmetric about its edge, half of it ahead: built at first use.
+const StepTable& LinearPhaseStep();
+inline constexpr int kLinearPhaseLookahead = step::kTaps / 2;
 
 class ToneSynth {
 public:
-    explicit ToneSynth(int sample_rate_hz);
+    explicit ToneSynth(int sample_rate_hz, const StepTable& step = LinearPhaseStep());
 
-    // An event stamped at sample s is centred on output sample s. Events come in
-    // non-decreasing order of s; one stamped before `EarliestEventSample()` is moved there.
+    // An event stamped at sample s has its edge at output sample s (a linear-phase step is
+    // centred on it, a minimum-phase one starts there). Events come in non-decreasing order of
+    // s; one stamped before `EarliestEventSample()` is moved there.
     // hz <= 18 is ignored (a sounding tone goes on, silence stays silence).
     void Start(std::int64_t at_sample, std::uint16_t hz);
     void Stop(std::int64_t at_sample);
@@ -26,17 +40,15 @@ public:
     std::int64_t EarliestEventSample() const;
 
     // How far ahead of rendering an event must be posted to be placed exactly.
-    static int LookaheadSamples();
+    int LookaheadSamples() const { return step_.lookahead; }
 
 private:
-    // Half the band-limited step's length: the lookahead, in samples.
-    static constexpr int kStepHalfSamples = 32;
     // Pending events; when full, a new event replaces the newest pending one.
     static constexpr std::size_t kQueueCapacity = 256;
     // Rendering goes in blocks so every step of a block fits the ring before it is read.
     static constexpr std::size_t kBlockSamples = 128;
     static constexpr std::size_t kRingSamples = 256;
-    static_assert(kBlockSamples + 2 * kStepHalfSamples <= kRingSamples);
+    static_assert(kBlockSamples + step::kTaps <= kRingSamples);
     static_assert((kRingSamples & (kRingSamples - 1)) == 0);
 
     struct Event {
@@ -51,7 +63,7 @@ private:
     std::int16_t NextSample();
 
     int sample_rate_hz_;
-    const float* step_table_;
+    StepTable step_;
     std::int64_t rendered_samples_ = 0;
 
     std::array<Event, kQueueCapacity> queue_{};

@@ -27,17 +27,17 @@ bool RenderUntil(audio::ToneSynth& synth, std::int64_t until, const SampleSink& 
 
 std::int64_t StepStartSample(std::int64_t index, std::uint16_t delay_ms, int rate_hz) {
     const std::int64_t scaled = index * delay_ms * rate_hz;
-    return audio::ToneSynth::LookaheadSamples() + (scaled + 500) / 1000;
+    return audio::kLinearPhaseLookahead + (scaled + 500) / 1000;
 }
 
 std::int64_t SongSamples(const song::SongSteps& steps, int rate_hz) {
     const auto count = static_cast<std::int64_t>(steps.tones.size());
-    return StepStartSample(count, steps.delay_ms, rate_hz) + audio::ToneSynth::LookaheadSamples();
+    return StepStartSample(count, steps.delay_ms, rate_hz) + audio::kLinearPhaseLookahead;
 }
 
 bool RenderSong(const song::SongSteps& steps, int rate_hz, const SampleSink& sink) {
     audio::ToneSynth synth(rate_hz);
-    const int lookahead = audio::ToneSynth::LookaheadSamples();
+    const int lookahead = audio::kLinearPhaseLookahead;
     // Each event is posted just before the samples it reaches are rendered.
     for (std::size_t i = 0; i < steps.tones.size(); ++i) {
         const std::int64_t at =

@@ -9,13 +9,37 @@
 #include <string>
 #include <vector>
 
+#include "audio/min_phase_step.h"
 #include "audio/synth.h"
 #include "platform/hardware.h"
 
 namespace {
 
+using audio::StepTable;
 using audio::ToneSynth;
 using Samples = std::vector<std::int16_t>;
+
+// The two steps an edge may take, and how each shapes it: where its half height comes after the
+// edge's moment (to within a tolerance: the ringing of the edges before it), and the most the
+// wave may reach, at any pitch and at low pitches, where each edge stands alone.
+struct Step {
+    const char* name;
+    const StepTable& table;
+    double half_height_after;  // samples
+    double half_height_tolerance;
+    double most_peak;  // of the level, at -12 dBFS
+    double most_low_peak;
+};
+
+const std::vector<Step>& Steps() {
+    static const std::vector<Step> steps = {
+        // A fundamental's peak with 2 % to spare; Gibbs overshoot adds 9 % of an edge.
+        {"linear phase", audio::LinearPhaseStep(), 0.0, 0.01, 4.0 / std::numbers::pi * 1.02, 1.2},
+        // All the ringing after the edge: twice the overshoot.
+        {"minimum phase", audio::MinimumPhaseStep(), 3.128, 0.02, 1.45, 1.45},
+    };
+    return steps;
+}
 
 constexpr int kRateHz = 48000;
 constexpr double kAmplitude = 8192.0;
@@ -35,8 +59,8 @@ Samples Render(ToneSynth& synth, std::size_t count, std::size_t chunk = 4096) {
 }
 
 // A steady stretch of the tone `hz`, started at the first exact sample and past its onset.
-Samples SteadyTone(int hz, std::size_t count, int rate_hz = kRateHz) {
-    ToneSynth synth(rate_hz);
+Samples SteadyTone(const Step& step, int hz, std::size_t count, int rate_hz = kRateHz) {
+    ToneSynth synth(rate_hz, step.table);
     synth.Start(synth.EarliestEventSample(), static_cast<std::uint16_t>(hz));
     Render(synth, 1000);
     return Render(synth, count);
@@ -122,12 +146,15 @@ TEST(SynthTest, SoundsTheTimerClockOverItsDivisor) {
                           {48000, 440},  {48000, 1000},  {48000, 2093},  {48000, 4186},
                           {48000, 5000}, {48000, 8000},  {48000, 10000}, {48000, 12000},
                           {44100, 19},   {44100, 10000}, {44100, 12000}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.rate_hz) + " Hz rate, " + std::to_string(c.hz) + " Hz");
-        // At least 200 periods and two seconds, so one crossing's error is negligible.
-        const double samples = std::max(2.0 * c.rate_hz, 400.0 * HalfPeriodSamples(c.hz));
-        const Samples x = SteadyTone(c.hz, static_cast<std::size_t>(samples), c.rate_hz);
-        EXPECT_NEAR(MeasuredHz(x, c.rate_hz), ToneHz(c.hz), ToneHz(c.hz) * 0.0005);
+    for (const Step& step : Steps()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(step.name) + ", " + std::to_string(c.rate_hz) + " Hz rate, " +
+                         std::to_string(c.hz) + " Hz");
+            // At least 200 periods and two seconds, so one crossing's error is negligible.
+            const double samples = std::max(2.0 * c.rate_hz, 400.0 * HalfPeriodSamples(c.hz));
+            const Samples x = SteadyTone(step, c.hz, static_cast<std::size_t>(samples), c.rate_hz);
+            EXPECT_NEAR(MeasuredHz(x, c.rate_hz), ToneHz(c.hz), ToneHz(c.hz) * 0.0005);
+        }
     }
 }
 
@@ -163,33 +190,37 @@ TEST(SynthTest, PitchChangeGoesOnWithoutGapOrPhaseJump) {
     const Case cases[] = {{440, 660, 1000}, {440, 660, 1050}, {660, 440, 1000}, {1000, 250, 977},
                           {1000, 250, 990}, {300, 2000, 500}, {2000, 300, 502}, {300, 301, 620}};
     constexpr int kStart = 100;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.from_hz) + " -> " + std::to_string(c.to_hz) + " at " +
-                     std::to_string(c.change_at));
-        ToneSynth synth(kRateHz);
-        synth.Start(kStart, static_cast<std::uint16_t>(c.from_hz));
-        synth.Start(kStart + c.change_at, static_cast<std::uint16_t>(c.to_hz));
-        Samples x = Render(synth, 4000);
-        x.erase(x.begin(), x.begin() + kStart + ToneSynth::LookaheadSamples());
+    for (const Step& step : Steps()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(step.name) + ", " + std::to_string(c.from_hz) + " -> " +
+                         std::to_string(c.to_hz) + " at " + std::to_string(c.change_at));
+            ToneSynth synth(kRateHz, step.table);
+            synth.Start(kStart, static_cast<std::uint16_t>(c.from_hz));
+            synth.Start(kStart + c.change_at, static_cast<std::uint16_t>(c.to_hz));
+            Samples x = Render(synth, 4000);
+            // From the onset's half height on.
+            x.erase(x.begin(), x.begin() + kStart + synth.LookaheadSamples() +
+                                   static_cast<int>(std::ceil(step.half_height_after)));
 
-        // Only an edge passes through the middle band, and an edge takes at most two samples.
-        int quiet_run = 0;
-        int longest_quiet_run = 0;
-        for (const std::int16_t s : x) {
-            quiet_run = std::abs(s) < kAmplitude / 2 ? quiet_run + 1 : 0;
-            longest_quiet_run = std::max(longest_quiet_run, quiet_run);
-        }
-        EXPECT_LE(longest_quiet_run, 2);
+            // Only an edge passes through the middle band, and an edge takes at most two samples.
+            int quiet_run = 0;
+            int longest_quiet_run = 0;
+            for (const std::int16_t s : x) {
+                quiet_run = std::abs(s) < kAmplitude / 2 ? quiet_run + 1 : 0;
+                longest_quiet_run = std::max(longest_quiet_run, quiet_run);
+            }
+            EXPECT_LE(longest_quiet_run, 2);
 
-        // The half period across the change lies between the old and the new one: no edge
-        // is lost, added or delayed.
-        const double low = std::min(HalfPeriodSamples(c.from_hz), HalfPeriodSamples(c.to_hz));
-        const double high = std::max(HalfPeriodSamples(c.from_hz), HalfPeriodSamples(c.to_hz));
-        const std::vector<double> edges = Crossings(x);
-        ASSERT_GT(edges.size(), 10u);
-        for (std::size_t i = 1; i < edges.size(); ++i) {
-            EXPECT_GE(edges[i] - edges[i - 1], low - 0.1) << "edge " << i;
-            EXPECT_LE(edges[i] - edges[i - 1], high + 0.1) << "edge " << i;
+            // The half period across the change lies between the old and the new one: no edge
+            // is lost, added or delayed.
+            const double low = std::min(HalfPeriodSamples(c.from_hz), HalfPeriodSamples(c.to_hz));
+            const double high = std::max(HalfPeriodSamples(c.from_hz), HalfPeriodSamples(c.to_hz));
+            const std::vector<double> edges = Crossings(x);
+            ASSERT_GT(edges.size(), 10u);
+            for (std::size_t i = 1; i < edges.size(); ++i) {
+                EXPECT_GE(edges[i] - edges[i - 1], low - 0.1) << "edge " << i;
+                EXPECT_LE(edges[i] - edges[i - 1], high + 0.1) << "edge " << i;
+            }
         }
     }
 }
@@ -223,56 +254,70 @@ TEST(SynthTest, ToneLastsAsLongAsItsEventsAreApart) {
     // Stops on either half of the wave, away from its edges.
     const Case cases[] = {{50, 100, 64},   {50, 100, 200},   {50, 133, 700},
                           {50, 100, 1500}, {300, 250, 1000}, {300, 250, 1080}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hz) + " Hz for " + std::to_string(c.duration));
-        ToneSynth synth(kRateHz);
-        synth.Start(c.start_at, static_cast<std::uint16_t>(c.hz));
-        synth.Stop(c.start_at + c.duration);
-        const Samples x = Render(synth, 4000);
-        const Envelope envelope = HalfHeightPoints(x);
-        EXPECT_NEAR(envelope.onset, c.start_at, 0.01);
-        EXPECT_NEAR(envelope.release, c.start_at + c.duration, 0.01);
-        const auto silent_from =
-            x.begin() + c.start_at + c.duration + ToneSynth::LookaheadSamples();
-        EXPECT_TRUE(std::all_of(silent_from, x.end(), [](std::int16_t s) { return s == 0; }));
+    for (const Step& step : Steps()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(step.name) + ", " + std::to_string(c.hz) + " Hz for " +
+                         std::to_string(c.duration));
+            ToneSynth synth(kRateHz, step.table);
+            synth.Start(c.start_at, static_cast<std::uint16_t>(c.hz));
+            synth.Stop(c.start_at + c.duration);
+            const Samples x = Render(synth, 4000);
+            const Envelope envelope = HalfHeightPoints(x);
+            EXPECT_NEAR(envelope.onset, c.start_at + step.half_height_after,
+                        step.half_height_tolerance);
+            EXPECT_NEAR(envelope.release, c.start_at + c.duration + step.half_height_after,
+                        step.half_height_tolerance);
+            // Silent once the stop's step has ended.
+            const auto silent_from =
+                x.begin() + c.start_at + c.duration + audio::step::kTaps - synth.LookaheadSamples();
+            EXPECT_TRUE(std::all_of(silent_from, x.end(), [](std::int16_t s) { return s == 0; }));
+        }
     }
 }
 
 TEST(SynthTest, LateEventIsPlacedAtTheEarliestExactSample) {
-    ToneSynth synth(kRateHz);
-    Samples x = Render(synth, 1000);
-    const std::int64_t earliest = synth.EarliestEventSample();
-    EXPECT_GT(earliest, 1000);
-    synth.Start(5, 50);
-    synth.Stop(earliest + 300);
-    const Samples rest = Render(synth, 2000);
-    x.insert(x.end(), rest.begin(), rest.end());
-    const Envelope envelope = HalfHeightPoints(x);
-    EXPECT_NEAR(envelope.onset, static_cast<double>(earliest), 0.01);
-    EXPECT_NEAR(envelope.release, static_cast<double>(earliest + 300), 0.01);
+    for (const Step& step : Steps()) {
+        SCOPED_TRACE(step.name);
+        ToneSynth synth(kRateHz, step.table);
+        Samples x = Render(synth, 1000);
+        const std::int64_t earliest = synth.EarliestEventSample();
+        EXPECT_EQ(earliest, 1000 + step.table.lookahead);
+        synth.Start(5, 50);
+        synth.Stop(earliest + 300);
+        const Samples rest = Render(synth, 2000);
+        x.insert(x.end(), rest.begin(), rest.end());
+        const Envelope envelope = HalfHeightPoints(x);
+        EXPECT_NEAR(envelope.onset, static_cast<double>(earliest) + step.half_height_after,
+                    step.half_height_tolerance);
+        EXPECT_NEAR(envelope.release, static_cast<double>(earliest + 300) + step.half_height_after,
+                    step.half_height_tolerance);
+    }
 }
 
 TEST(SynthTest, SteadyToneSwingsEvenlyAboutZeroAtMinus12Dbfs) {
-    for (const int hz : {19, 100, 440, 1000, 4186, 12000}) {
-        SCOPED_TRACE(std::to_string(hz) + " Hz");
-        const Samples x = SteadyTone(hz, 1 << 19);
-        double weighted = 0.0;
-        double weights = 0.0;
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            weighted += Window(i, x.size()) * x[i];
-            weights += Window(i, x.size());
-        }
-        EXPECT_NEAR(weighted / weights, 0.0, 1.0);
-        // Between edges the wave rests at the full swing; Gibbs overshoot adds 9 % of an edge.
-        std::vector<int> magnitudes(x.begin(), x.end());
-        for (int& m : magnitudes) m = std::abs(m);
-        const int peak = *std::max_element(magnitudes.begin(), magnitudes.end());
-        EXPECT_LE(peak, 4.0 / std::numbers::pi * kAmplitude * 1.02);
-        if (hz <= 100) {
-            std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2,
-                             magnitudes.end());
-            EXPECT_EQ(magnitudes[magnitudes.size() / 2], kAmplitude);
-            EXPECT_LE(peak, kAmplitude * 1.2);
+    for (const Step& step : Steps()) {
+        for (const int hz : {19, 100, 440, 1000, 4186, 12000}) {
+            SCOPED_TRACE(std::string(step.name) + ", " + std::to_string(hz) + " Hz");
+            const Samples x = SteadyTone(step, hz, 1 << 19);
+            double weighted = 0.0;
+            double weights = 0.0;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                weighted += Window(i, x.size()) * x[i];
+                weights += Window(i, x.size());
+            }
+            EXPECT_NEAR(weighted / weights, 0.0, 1.0);
+            // Between edges the wave rests at the full swing, and the overshoot of an edge is all
+            // that goes past it.
+            std::vector<int> magnitudes(x.begin(), x.end());
+            for (int& m : magnitudes) m = std::abs(m);
+            const int peak = *std::max_element(magnitudes.begin(), magnitudes.end());
+            EXPECT_LE(peak, kAmplitude * step.most_peak);
+            if (hz <= 100) {
+                std::nth_element(magnitudes.begin(), magnitudes.begin() + magnitudes.size() / 2,
+                                 magnitudes.end());
+                EXPECT_EQ(magnitudes[magnitudes.size() / 2], kAmplitude);
+                EXPECT_LE(peak, kAmplitude * step.most_low_peak);
+            }
         }
     }
 }
@@ -285,13 +330,17 @@ TEST(SynthTest, AliasesStayFarBelowTheFundamental) {
     const Case cases[] = {{100, 50},  {262, 50},  {440, 50},  {1000, 50},  {1536, 50},
                           {2093, 50}, {3520, 50}, {4186, 50}, {4903, 50},  {5000, 50},
                           {6000, 40}, {7974, 40}, {8122, 40}, {10000, 40}, {12000, 40}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.hz) + " Hz");
-        const double margin_db = AliasMarginDb(SteadyTone(c.hz, 1 << 16), ToneHz(c.hz));
-        char figure[16];
-        std::snprintf(figure, sizeof figure, "%.1f", margin_db);
-        RecordProperty("alias_margin_db_at_" + std::to_string(c.hz) + "_hz", figure);
-        EXPECT_GE(margin_db, c.min_margin_db);
+    for (const Step& step : Steps()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(step.name) + ", " + std::to_string(c.hz) + " Hz");
+            const double margin_db = AliasMarginDb(SteadyTone(step, c.hz, 1 << 16), ToneHz(c.hz));
+            char figure[16];
+            std::snprintf(figure, sizeof figure, "%.1f", margin_db);
+            std::string name = std::string("alias_margin_db_at_") + std::to_string(c.hz) + "_hz";
+            if (step.table.lookahead == 0) name += "_minimum_phase";
+            RecordProperty(name, figure);
+            EXPECT_GE(margin_db, c.min_margin_db);
+        }
     }
 }
 
@@ -312,35 +361,41 @@ void Post(ToneSynth& synth, const TuneEvent& event) {
     }
 }
 
-Samples RenderTune(std::size_t chunk) {
-    ToneSynth synth(kRateHz);
+Samples RenderTune(const Step& step, std::size_t chunk) {
+    ToneSynth synth(kRateHz, step.table);
     for (const TuneEvent& event : kTune) Post(synth, event);
     return Render(synth, 48000, chunk);
 }
 
 TEST(SynthTest, ChunkSizeDoesNotChangeTheOutput) {
-    const Samples whole = RenderTune(48000);
-    ASSERT_NE(whole, Samples(48000, 0));
-    for (const std::size_t chunk : {1u, 128u, 333u, 4096u}) {
-        EXPECT_EQ(RenderTune(chunk), whole) << "chunks of " << chunk;
+    for (const Step& step : Steps()) {
+        SCOPED_TRACE(step.name);
+        const Samples whole = RenderTune(step, 48000);
+        ASSERT_NE(whole, Samples(48000, 0));
+        for (const std::size_t chunk : {1u, 128u, 333u, 4096u}) {
+            EXPECT_EQ(RenderTune(step, chunk), whole) << "chunks of " << chunk;
+        }
     }
 }
 
 TEST(SynthTest, EventsPostedAtTheLastMomentSoundAsIfPostedAhead) {
     // Each event is posted only once its sample is the earliest still exact.
-    ToneSynth synth(kRateHz);
-    Samples live;
-    const auto render = [&](std::int64_t count) {
-        const Samples chunk = Render(synth, static_cast<std::size_t>(count), 128);
-        live.insert(live.end(), chunk.begin(), chunk.end());
-    };
-    for (const TuneEvent& event : kTune) {
-        render(event.at - synth.EarliestEventSample());
-        ASSERT_EQ(synth.EarliestEventSample(), event.at);
-        Post(synth, event);
+    for (const Step& step : Steps()) {
+        SCOPED_TRACE(step.name);
+        ToneSynth synth(kRateHz, step.table);
+        Samples live;
+        const auto render = [&](std::int64_t count) {
+            const Samples chunk = Render(synth, static_cast<std::size_t>(count), 128);
+            live.insert(live.end(), chunk.begin(), chunk.end());
+        };
+        for (const TuneEvent& event : kTune) {
+            render(event.at - synth.EarliestEventSample());
+            ASSERT_EQ(synth.EarliestEventSample(), event.at);
+            Post(synth, event);
+        }
+        render(48000 - synth.RenderedSamples());
+        EXPECT_EQ(live, RenderTune(step, 4096));
     }
-    render(48000 - synth.RenderedSamples());
-    EXPECT_EQ(live, RenderTune(4096));
 }
 
 TEST(SynthTest, FloodOfEventsStillEndsInTheLastState) {

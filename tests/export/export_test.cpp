@@ -28,7 +28,7 @@ using namespace platform;  // the services, colours and key codes
 
 using Samples = std::vector<std::int16_t>;
 constexpr int kRateHz = 48000;
-const int kLead = audio::ToneSynth::LookaheadSamples();
+const int kLead = audio::kLinearPhaseLookahead;
 const std::string kWorkedExample =
     SongFile({"Skupina A", "Jarni", "1999", "-", "Pisen", "-"}, 150, {200, 400, 0, 1000});
 

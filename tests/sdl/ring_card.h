@@ -3,7 +3,8 @@
 // room until a period's interrupt wakes it, and renders the next. A write that finds the card
 // dry starts it again: what the card did not play meanwhile is lost time. The card may run fast
 // or slow, the thread may wake late or be held, and it may park (wait for a tone) as the
-// speaker's does, letting the card run dry on purpose.
+// speaker's does, letting the card run dry on purpose. Its callback may wait to render until
+// the clock says, as the speaker's does on that driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -31,12 +32,13 @@ public:
         std::function<double(int)> wake_ns = [](int) { return 20e3; };
         // (from, for): the thread is held, whatever it was doing.
         std::vector<std::pair<double, double>> holds = {};
+        bool waits_to_render = false;
     };
 
     explicit RingCard(Setup setup)
         : setup_(std::move(setup)),
           frame_ns_(1e9 / (kRateHz * (1.0 + setup_.ppm * 1e-6))),
-          clock_(kRateHz, setup_.buffer, kLookahead) {
+          clock_(kRateHz, setup_.buffer, kLookahead, 2, setup_.waits_to_render) {
         clock_.Start(0);
     }
 
@@ -97,7 +99,18 @@ private:
             clock_.Park(rendered_);
             return;
         }
-        clock_.OnCallback(std::llround(at_ns_), rendered_, silent_);
+        if (!render_due_) {
+            clock_.OnCallback(std::llround(at_ns_), rendered_, silent_,
+                              paced_ || !setup_.waits_to_render);
+            const auto render_at = static_cast<double>(clock_.RenderAtNs(rendered_));
+            if (render_at > at_ns_) {
+                // Asleep until then, and woken as late as any wake-up.
+                render_due_ = true;
+                at_ns_ = Held(render_at + setup_.wake_ns(wakes_++));
+                return;
+            }
+        }
+        render_due_ = false;
         rendered_ += setup_.buffer;
         at_ns_ += kRenderNs;
         Write();
@@ -105,7 +118,8 @@ private:
 
     void Write() {
         double at = Held(at_ns_);
-        if (running_ && Queued(at) > setup_.buffer) {
+        paced_ = running_ && Queued(at) > setup_.buffer;
+        if (paced_) {
             // Room comes with the interrupt that ends the oldest buffer.
             const double room =
                 run_ns_ + static_cast<double>(written_ - setup_.buffer - run_first_) * frame_ns_;
@@ -161,6 +175,9 @@ private:
     bool silent_ = true;
     bool park_ = false;
     bool parked_ = false;
+    // The callback came and waits to render; the write before it waited for room.
+    bool render_due_ = false;
+    bool paced_ = false;
     int wakes_ = 0;
     int underruns_ = 0;
     double lost_ns_ = 0.0;

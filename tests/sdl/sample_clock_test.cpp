@@ -161,15 +161,23 @@ TEST(SampleClock, AStallWhileSoundingIsRecovered) {
 }
 
 // The events of a playback: `steps` changes of pitch `step_ms` apart, then a stop; each step
-// must last its time exactly.
-void PlayBack(RingCard& card, double from_ms, int steps, double step_ms) {
+// must last its time exactly, but `moved` steps in which the line follows a fast card, which
+// are longer by at most what a callback that waits to render keeps ahead.
+void PlayBack(RingCard& card, double from_ms, int steps, double step_ms, int moved = 0) {
+    const std::int64_t exact = std::llround(step_ms * 48);
     std::int64_t last = card.Start(Ms(from_ms));
+    int longer = 0;
     for (int i = 1; i <= steps; ++i) {
         const std::int64_t next = i == steps ? card.Stop(Ms(from_ms + i * step_ms))
                                              : card.Start(Ms(from_ms + i * step_ms));
-        EXPECT_EQ(next - last, std::llround(step_ms * 48)) << "step " << i;
+        if (next - last != exact) {
+            ++longer;
+            EXPECT_GT(next - last, exact) << "step " << i;
+            EXPECT_LE(next - last, exact + SampleClock::kRenderLeadSamples) << "step " << i;
+        }
         last = next;
     }
+    EXPECT_EQ(longer, moved);
 }
 
 struct Delays {
@@ -200,8 +208,10 @@ TEST(SampleClock, ARingCardKeepsEveryToneExactAndItsLatencySteady) {
         const char* what;
         RingCard::Setup setup;
         double delay_ms;  // the least an event takes to the card's output
+        int moved = 0;    // steps of the 4 s playback in which the line follows the card
     };
     const auto scrambled = [](int k) { return 20e3 + (k * 7919 % 23) * 17e3; };  // to 0.4 ms
+    const auto on_time = [](int) { return 20e3; };
     const Case cases[] = {
         // 64 + 32 + 28 samples of latency line and two buffers in the ring: 5.25 ms
         {"steady, 64 frames", {64, 0.0}, 5.25},
@@ -210,12 +220,19 @@ TEST(SampleClock, ARingCardKeepsEveryToneExactAndItsLatencySteady) {
         {"300 ppm slow", {64, -300.0}, 5.25},
         {"steady, 128 frames", {128, 0.0}, 9.25},
         {"steady, 256 frames", {256, 0.0}, 17.25},
+        // A callback that waits to render: 12 + 32 + 1 samples of line, the same ring: 3.60 ms
+        {"waits to render, steady, 64 frames", {64, 0.0, on_time, {}, true}, 3.604},
+        {"waits to render, late wake-ups, 64 frames", {64, 0.0, scrambled, {}, true}, 3.604},
+        // It gains 0.2 ms in 2 s, then the card gives room before the line's moment.
+        {"waits to render, 100 ppm fast", {64, 100.0, on_time, {}, true}, 3.604, 1},
+        {"waits to render, 300 ppm slow", {64, -300.0, on_time, {}, true}, 3.604},
+        {"waits to render, steady, 128 frames", {128, 0.0, on_time, {}, true}, 6.271},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         RingCard card(c.setup);
         PlayStaccato(card, 100, 1500);
-        PlayBack(card, 1700, 40, 100);
+        PlayBack(card, 1700, 40, 100, c.moved);
         PlayBack(card, 5800, 60, 20);
         const Delays delays = ProbeDelays(card, 7100, 20);
         EXPECT_NEAR(delays.least, c.delay_ms, 0.1);
@@ -247,61 +264,68 @@ TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
          true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const auto wake = [&c](int k) { return c.jitter && k % 16 == 5 ? 350e3 : 20e3; };
-        RingCard card({64, 0.0, wake, {{c.hold_at_ms * 1e6, c.hold_ms * 1e6}}});
-        PlayStaccato(card, 100, 1200);
-        const Delays before = ProbeDelays(card, 1400, 8);
-        Delays after;
-        if (c.woken) card.ParkAfter(Ms(1850));
-        if (c.sounding) {
-            // 100 ms steps from before the underrun to well after it.
-            const double from_ms = c.woken ? 1900 : 1850;
-            std::vector<std::pair<std::int64_t, std::int64_t>> steps;
-            for (int i = 0; i <= 50; ++i) {
-                const std::int64_t stamped = Ms(from_ms + 100 * i);
-                steps.emplace_back(stamped, i == 50 ? card.Stop(stamped) : card.Start(stamped));
+        for (const bool waits_to_render : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (waits_to_render ? ", waiting to render" : ""));
+            const auto wake = [&c](int k) { return c.jitter && k % 16 == 5 ? 350e3 : 20e3; };
+            RingCard card(
+                {64, 0.0, wake, {{c.hold_at_ms * 1e6, c.hold_ms * 1e6}}, waits_to_render});
+            PlayStaccato(card, 100, 1200);
+            const Delays before = ProbeDelays(card, 1400, 8);
+            Delays after;
+            if (c.woken) card.ParkAfter(Ms(1850));
+            if (c.sounding) {
+                // 100 ms steps from before the underrun to well after it.
+                const double from_ms = c.woken ? 1900 : 1850;
+                std::vector<std::pair<std::int64_t, std::int64_t>> steps;
+                for (int i = 0; i <= 50; ++i) {
+                    const std::int64_t stamped = Ms(from_ms + 100 * i);
+                    steps.emplace_back(stamped, i == 50 ? card.Stop(stamped) : card.Start(stamped));
+                }
+                // Every step keeps its length but the one the line moved in, a block of callbacks
+                // after the card ran dry; as heard, with the gap in it, the playback keeps its own.
+                int exact = 0;
+                for (int i = 0; i < 50; ++i) {
+                    exact += steps[i + 1].second - steps[i].second == 4800 ? 1 : 0;
+                }
+                EXPECT_EQ(exact, 49);
+                const auto total = static_cast<double>(steps[50].second - steps[0].second);
+                EXPECT_NEAR(total + card.LostNs() * 48e-6, 240000, 1.0);
+                for (int i = 12; i < 50; ++i) {
+                    const double ms = card.DelayMs(steps[i].first, steps[i].second);
+                    after.least = std::min(after.least, ms);
+                    after.most = std::max(after.most, ms);
+                }
+            } else {
+                after = ProbeDelays(card, 3000, 8);
             }
-            // Every step keeps its length but the one the line moved in, a block of callbacks
-            // after the card ran dry; as heard, with the gap in it, the playback keeps its own.
-            int exact = 0;
-            for (int i = 0; i < 50; ++i) {
-                exact += steps[i + 1].second - steps[i].second == 4800 ? 1 : 0;
-            }
-            EXPECT_EQ(exact, 49);
-            const auto total = static_cast<double>(steps[50].second - steps[0].second);
-            EXPECT_NEAR(total + card.LostNs() * 48e-6, 240000, 1.0);
-            for (int i = 12; i < 50; ++i) {
-                const double ms = card.DelayMs(steps[i].first, steps[i].second);
-                after.least = std::min(after.least, ms);
-                after.most = std::max(after.most, ms);
-            }
-        } else {
-            after = ProbeDelays(card, 3000, 8);
+            EXPECT_EQ(card.Underruns(), 1);
+            // A thread that waits to render meets the hold a little later in its round.
+            EXPECT_NEAR(card.LostNs() / 1e6, c.lost_ms, 0.02);
+            EXPECT_NEAR(after.least, before.least, 0.1);
+            EXPECT_NEAR(after.most, before.most, 0.1);
+            EXPECT_EQ(card.Clock().Underruns(), 1);
         }
-        EXPECT_EQ(card.Underruns(), 1);
-        EXPECT_NEAR(card.LostNs() / 1e6, c.lost_ms, 0.01);
-        EXPECT_NEAR(after.least, before.least, 0.1);
-        EXPECT_NEAR(after.most, before.most, 0.1);
-        EXPECT_EQ(card.Clock().Underruns(), 1);
     }
 }
 
 TEST(SampleClock, AParkedCardStartsAgainWithTheSameLatency) {
     for (const int buffer : {64, 128}) {
-        SCOPED_TRACE(std::to_string(buffer) + " frames");
-        RingCard card({buffer, 0.0});
-        PlayStaccato(card, 100, 500);
-        const Delays running = ProbeDelays(card, 700, 5);
-        // Parked in silence, woken by a tone, parked again, woken by a playback.
-        card.ParkAfter(Ms(1200));
-        const Delays woken = ProbeDelays(card, 1500.77, 1);
-        card.ParkAfter(Ms(2000));
-        PlayBack(card, 2345.6, 30, 50);
-        EXPECT_NEAR(woken.least, running.least, 0.1);
-        EXPECT_NEAR(ProbeDelays(card, 4000, 5).most, running.most, 0.1);
-        EXPECT_EQ(card.Underruns(), 0);
-        EXPECT_EQ(card.Clock().Underruns(), 0);
+        for (const bool waits_to_render : {false, true}) {
+            SCOPED_TRACE(std::to_string(buffer) + " frames" +
+                         (waits_to_render ? ", waiting to render" : ""));
+            RingCard card({buffer, 0.0, [](int) { return 20e3; }, {}, waits_to_render});
+            PlayStaccato(card, 100, 500);
+            const Delays running = ProbeDelays(card, 700, 5);
+            // Parked in silence, woken by a tone, parked again, woken by a playback.
+            card.ParkAfter(Ms(1200));
+            const Delays woken = ProbeDelays(card, 1500.77, 1);
+            card.ParkAfter(Ms(2000));
+            PlayBack(card, 2345.6, 30, 50);
+            EXPECT_NEAR(woken.least, running.least, 0.1);
+            EXPECT_NEAR(ProbeDelays(card, 4000, 5).most, running.most, 0.1);
+            EXPECT_EQ(card.Underruns(), 0);
+            EXPECT_EQ(card.Clock().Underruns(), 0);
+        }
     }
 }
 

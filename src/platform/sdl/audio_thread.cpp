@@ -4,9 +4,11 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -74,6 +76,15 @@ void QuietCardRestarts() {
         reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"));
     describe_error = reinterpret_cast<const char* (*)(int)>(dlsym(RTLD_DEFAULT, "snd_strerror"));
     if (set_handler != nullptr) set_handler(WriteAlsaError);
+}
+
+void SleepUntilNs(std::int64_t ns) {
+    // The steady clock is CLOCK_MONOTONIC; an absolute deadline takes no drift from a signal.
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
 }
 
 AudioLock::AudioLock() {

@@ -5,6 +5,8 @@
 
 #include <pthread.h>
 
+#include <cstdint>
+
 namespace platform::sdl {
 
 // Numbered as the trace writes them.
@@ -23,6 +25,9 @@ ThreadPriority RaiseAudioThread();
 // error; the speaker lets the card run dry on purpose while it is silent, and counts the real
 // underruns itself. ALSA's other messages are written as before.
 void QuietCardRestarts();
+
+// Sleeps until `ns` on the steady clock, to the wake-up: a deadline, not a length.
+void SleepUntilNs(std::int64_t ns);
 
 // A mutex with priority inheritance: a program thread holding it for a moment runs at the
 // waiting audio thread's priority until it lets go.

@@ -13,11 +13,13 @@ constexpr double kSilentToleranceSamples = 1.0;
 
 }  // namespace
 
-SampleClock::SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers)
+SampleClock::SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers,
+                         bool waits_to_render)
     : rate_hz_(rate_hz),
       buffer_(buffer_samples),
       lookahead_(lookahead_samples),
       ring_buffers_(ring_buffers),
+      waits_to_render_(waits_to_render),
       drift_margin_(kDriftMarginMs * rate_hz / 1000.0),
       max_margin_(kMaxMarginMs * rate_hz / 1000.0),
       sounding_slack_(kSoundingSlackMs * rate_hz / 1000.0),
@@ -29,7 +31,20 @@ void SampleClock::UpdateMargin() {
     const double spread = std::max(spread_, last_window_spread_);
     margin_ =
         std::min(max_margin_, drift_margin_ + std::max<double>(kMinSpreadSamples, 2.0 * spread));
-    latency_ = buffer_ + lookahead_ + static_cast<std::int64_t>(std::ceil(margin_));
+    // A callback that renders when it comes needs an event a buffer ahead, and more by as much
+    // as it may come early; one that waits for the line needs only what it waits short of it.
+    latency_ = waits_to_render_
+                   ? kRenderLeadSamples + lookahead_ + 1
+                   : buffer_ + lookahead_ + static_cast<std::int64_t>(std::ceil(margin_));
+}
+
+std::int64_t SampleClock::RenderAtNs(std::int64_t first_sample) const {
+    if (!waits_to_render_) return std::numeric_limits<std::int64_t>::min();
+    // When an on-time callback would render a buffer less the lead: the card then holds one
+    // buffer and the lead, as events up to then are placed from the first sample on.
+    const double due = static_cast<double>(first_sample + buffer_ - kRenderLeadSamples);
+    return anchor_ns_ +
+           static_cast<std::int64_t>(std::ceil((due - anchor_sample_) * 1e9 / rate_hz_));
 }
 
 void SampleClock::Start(std::int64_t now_ns, std::int64_t first_sample) {
@@ -73,7 +88,8 @@ void SampleClock::Resume(std::int64_t now_ns) {
     have_last_block_ = false;
 }
 
-void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent) {
+void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent,
+                             bool card_paced) {
     stalled_ = false;
     if (parked_) Resume(now_ns);
     if (!anchored_) {
@@ -90,26 +106,30 @@ void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, boo
     stalled_ = stalled;
     last_callback_ns_ = now_ns;
     const double lead = static_cast<double>(first_sample) - PositionAt(now_ns);
-    // Ahead by more than the margin, events would come too late to be placed exactly: the
-    // line moves at once, and the margin learns from it.
+    if (!card_paced) {
+        if (stalled) WatchFromStall();
+        // The card had room before the render ended, which came this lead before the line's
+        // moment for the next: the card is that far ahead at least, and is sure to be ahead of
+        // the line when the lead is more than half the render lead, since it gave room before
+        // the render could have been late by the rest. Then the line moves, and else the block
+        // keeps the lead as a bound that its maximum must not fall below.
+        if (lead > kRenderLeadSamples / 2.0) {
+            Shift(lead);
+        } else if (block_count_ > 0) {
+            block_max_ = std::max(block_max_, lead);
+        }
+        return;
+    }
+    // Ahead by more than the margin, events would come too late to be placed exactly (or, for
+    // a callback that waits to render, the card would hold less than it should): the line
+    // moves at once, and the margin learns from it.
     if (lead > margin_) {
         spread_ = std::max(spread_, lead);
         stall_watch_ = false;
         Shift(lead);
         return;
     }
-    if (stalled) {
-        // Whether the card lost time shows in the callbacks after the stall.
-        if (!stall_watch_) {
-            const double before = std::max(have_block_ ? full_block_max_ : kNone,
-                                           block_count_ > 0 ? block_max_ : kNone);
-            stall_watch_ = before != kNone;
-            before_stall_ = before;
-        }
-        watched_ = 0;
-        ResetBlocks();
-        refill_ = ring_buffers_;
-    }
+    if (stalled) WatchFromStall();
     if (stall_watch_ && WatchStall(lead)) return;
     // A device filling its buffers from empty renders them at once, later than the line: no
     // measure of the callbacks' lateness.
@@ -118,6 +138,19 @@ void SampleClock::OnCallback(std::int64_t now_ns, std::int64_t first_sample, boo
         return;
     }
     if (Track(lead)) BlockDone(silent);
+}
+
+void SampleClock::WatchFromStall() {
+    // Whether the card lost time shows in the callbacks after the stall.
+    if (!stall_watch_) {
+        const double before =
+            std::max(have_block_ ? full_block_max_ : kNone, block_count_ > 0 ? block_max_ : kNone);
+        stall_watch_ = before != kNone;
+        before_stall_ = before;
+    }
+    watched_ = 0;
+    ResetBlocks();
+    refill_ = ring_buffers_;
 }
 
 bool SampleClock::WatchStall(double lead) {

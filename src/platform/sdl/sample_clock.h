@@ -5,6 +5,12 @@
 // otherwise come too late, or when the card lost time (an underrun: what it did not play is
 // gone, and the line follows at once so that a tone begun after it starts as promptly as
 // before). Between moves, a tone held for t seconds lasts exactly t seconds of samples.
+//
+// A callback that waits to render (SDL's ALSA driver: its buffer is written only once the card
+// has room for it) renders each buffer just before the card holds less than one buffer more
+// than it: events made until then still reach that buffer, so a key sounds a buffer earlier
+// than on a device that renders as soon as it asks. Such a callback can come early as it likes;
+// the line alone says when it renders.
 #pragma once
 
 #include <cstdint>
@@ -32,21 +38,34 @@ public:
     // if it lost at least this much more than the callbacks' usual lateness.
     static constexpr int kStallWatchCallbacks = 4;
     static constexpr int kMinLossSamples = 2;
+    // A callback that waits to render does so while the card still holds one buffer and this
+    // much more: the write then waits for room, and the next callback comes when the card
+    // gives it, so that it tells where the card is. It is the least the line must keep ahead.
+    static constexpr int kRenderLeadSamples = 12;
 
     // `ring_buffers`: how many buffers the device renders at once when it starts from empty,
-    // before any of them plays (SDL's ALSA driver keeps two).
-    SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers = 2);
+    // before any of them plays (SDL's ALSA driver keeps two). `waits_to_render`: the callback
+    // waits for RenderAtNs before it renders.
+    SampleClock(int rate_hz, int buffer_samples, int lookahead_samples, int ring_buffers = 2,
+                bool waits_to_render = false);
 
     // One device buffer, the synth's lookahead and the margin; the margin follows the measured
-    // spread of the callbacks, and changes only while the speaker is silent.
+    // spread of the callbacks, and changes only while the speaker is silent. For a callback that
+    // waits to render: the render lead and the lookahead, and a sample for rounding.
     std::int64_t LatencySamples() const { return latency_; }
+    // For a callback that waits to render: when to render the buffer from `first_sample`
+    // (the past, when it is late). Else the least time: at once.
+    std::int64_t RenderAtNs(std::int64_t first_sample) const;
     // Before the first callback: the device starts now, at `first_sample`.
     void Start(std::int64_t now_ns, std::int64_t first_sample = 0);
     // The sample at which an event stamped `at_ns` on the steady clock takes effect.
     std::int64_t SampleFor(std::int64_t at_ns) const;
-    // At each callback before it renders: its time, the first sample it renders, and whether
-    // the speaker is silent (then a move changes no tone's length).
-    void OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent);
+    // At each callback before it renders: its time, the first sample it renders, whether the
+    // speaker is silent (then a move changes no tone's length), and whether the callback came
+    // when the card gave room (not so when the write before it found room at once, after a
+    // render that waited too long: its time then tells the thread's lateness, not the card's).
+    void OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent,
+                    bool card_paced = true);
 
     // The callbacks stop: the device plays out what it has and stops, and `next_sample` is the
     // first it renders when it starts again.
@@ -70,6 +89,8 @@ private:
     // True when the lead completed a block.
     bool Track(double lead);
     void BlockDone(bool silent);
+    // A stall: the callbacks after it are watched for lost time.
+    void WatchFromStall();
     // True when the watch ended with the card found to have lost time.
     bool WatchStall(double lead);
     void NoteSpread(double block_max, double block_low);
@@ -79,6 +100,7 @@ private:
     std::int64_t buffer_;
     std::int64_t lookahead_;
     int ring_buffers_;
+    bool waits_to_render_;
     double drift_margin_;
     double max_margin_;
     double sounding_slack_;

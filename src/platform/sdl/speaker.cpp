@@ -5,13 +5,15 @@
 // runs at real-time priority where the system grants it, and with SDL's ALSA driver a silent
 // speaker lets the card stop: the audio thread sleeps until the next tone instead of waking for
 // every buffer of silence, which small buffers would make cost an idle program a whole percent
-// of a core.
+// of a core. There the callback also waits to render each buffer until just before the card
+// needs it, so that a key reaches the buffer that plays next rather than the one after.
 #include <algorithm>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 
+#include "audio/min_phase_step.h"
 #include "audio/pc_speaker.h"
 #include "audio/synth.h"
 #include "platform/console.h"
@@ -39,12 +41,19 @@ constexpr int kDiskBufferFrames = 240;
 constexpr std::int64_t kParkAfterSamples = kSampleRateHz / 5;
 // The buffers SDL's ALSA driver keeps in the card: what plays out while the next is rendered.
 constexpr int kRingBuffers = 2;
+// A callback that waited to render this long or more after the last one ended came when the
+// card gave room: SDL's write had waited for it. A write that found room at once comes back
+// within microseconds.
+constexpr std::int64_t kPacedNs =
+    std::int64_t{SampleClock::kRenderLeadSamples} * 1'000'000'000 / kSampleRateHz / 4;
 
 struct SoundCard {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
-    // SDL's ALSA driver: it starts a card that ran dry again at once, from empty.
+    // SDL's ALSA driver: it starts a card that ran dry again at once, from empty, and writes a
+    // buffer only when the card has room for it, so the callback may wait to render.
     bool may_park = false;
+    bool waits_to_render = false;
     std::optional<BufferSize> size;
     int requested_frames = 0;
     int buffer_frames = 0;
@@ -61,6 +70,8 @@ struct SoundCard {
     // it may have run dry: an underrun in silence clicks not.
     std::int64_t sound_end = 0;
     bool stall_audible = false;
+    // When the last callback had rendered.
+    std::int64_t rendered_ns = 0;
     // The clock as the trace saw it last.
     std::int64_t traced_latency = 0;
     int traced_moves = 0;
@@ -97,7 +108,7 @@ void SilenceDirect() {
 bool MayPark(const SoundCard& a, std::int64_t next_sample) {
     return a.may_park && !a.closing && !a.sounding &&
            next_sample >=
-               a.last_event_sample + audio::ToneSynth::LookaheadSamples() + kParkAfterSamples;
+               a.last_event_sample + a.synth->LookaheadSamples() + kParkAfterSamples;
 }
 
 void TraceClock(SoundCard& a, std::int64_t now) {
@@ -128,7 +139,8 @@ void Render(void*, Uint8* stream, int length) {
         while (a.clock->Parked() && !a.closing) a.lock.Wait();
     }
     const std::int64_t now = NowNs();
-    a.clock->OnCallback(now, first, !a.sounding);
+    const bool paced = !a.waits_to_render || now - a.rendered_ns >= kPacedNs;
+    a.clock->OnCallback(now, first, !a.sounding, paced);
     if (a.clock->Stalled()) {
         a.stall_audible = a.sound_end > first - kRingBuffers * std::int64_t{a.buffer_frames};
         // Half a buffer later than the card can wait: buffers half this size would have run dry.
@@ -139,13 +151,22 @@ void Render(void*, Uint8* stream, int length) {
         // Only clicks call for larger buffers.
         if (a.stall_audible) a.size->Underrun(now);
     }
+    const std::int64_t render_at = a.clock->RenderAtNs(first);
+    if (render_at > now) {
+        // Events stamped until then still reach this buffer. No tone event can move the line
+        // meanwhile: only this thread moves it.
+        hold.unlock();
+        SleepUntilNs(render_at);
+        hold.lock();
+    }
     a.synth->Render(samples, count);
     if (std::any_of(samples, samples + count, [](std::int16_t s) { return s != 0; })) {
         a.sound_end = first + static_cast<std::int64_t>(count);
     }
+    a.rendered_ns = NowNs();
     if (trace::On()) {
         TraceClock(a, now);
-        trace::Rendered(NowNs(), first, samples, count);
+        trace::Rendered(a.rendered_ns, first, samples, count);
     }
 }
 
@@ -175,8 +196,8 @@ bool OpenDevice(SoundCard& a, int frames) {
     {
         std::lock_guard<AudioLock> hold(a.lock);
         a.closing = false;
-        a.clock.emplace(kSampleRateHz, have.samples, audio::ToneSynth::LookaheadSamples(),
-                        kRingBuffers);
+        a.clock.emplace(kSampleRateHz, have.samples, a.synth->LookaheadSamples(),
+                        kRingBuffers, a.waits_to_render);
         a.clock->Start(NowNs(), a.synth->RenderedSamples());
         a.underruns_seen = 0;
         a.traced_moves = 0;
@@ -230,7 +251,7 @@ void AdaptBuffers(SoundCard& a, std::int64_t now) {
         // The last tone's end must have reached the card, and may still be in its buffers.
         const bool played_out = a.clock->Parked() || a.synth->RenderedSamples() >=
                                                          a.last_event_sample +
-                                                             audio::ToneSynth::LookaheadSamples() +
+                                                             a.synth->LookaheadSamples() +
                                                              2 * std::int64_t{a.buffer_frames};
         const bool at_once = frames > a.requested_frames && a.size->Urgent();
         if (!at_once && (a.sounding || !played_out)) return;
@@ -250,7 +271,7 @@ void Drain() {
         std::lock_guard<AudioLock> hold(a.lock);
         StopLocked(a, NowNs());
         // The stop's band-limited step, and the buffer the card may still hold.
-        until = a.last_event_sample + audio::ToneSynth::LookaheadSamples() +
+        until = a.last_event_sample + a.synth->LookaheadSamples() +
                 2 * std::int64_t{a.buffer_frames};
     }
     const auto give_up = Clock::now() + std::chrono::milliseconds(100);
@@ -273,6 +294,7 @@ bool OpenWith(SoundCard& a, const char* driver) {
         return current != nullptr && SDL_strcasecmp(current, name) == 0;
     };
     a.may_park = is("alsa");
+    a.waits_to_render = a.may_park;
     if (a.may_park) QuietCardRestarts();
     const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
     a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
@@ -287,7 +309,8 @@ void OpenAudioOnce() {
     auto& a = Card();
     if (a.tried || Direct().speaker.IsOpen()) return;
     a.tried = true;
-    a.synth.emplace(kSampleRateHz);
+    // No lookahead: a key's edge is rendered as soon as the card can still play it.
+    a.synth.emplace(kSampleRateHz, audio::MinimumPhaseStep());
     // SDL tries PulseAudio before PipeWire. On a PipeWire desktop that goes through its
     // PulseAudio server, whose buffering adds some 20 ms; PipeWire's own driver runs the graph at
     // the buffer size asked for. SDL_AUDIODRIVER, when set, decides as ever.

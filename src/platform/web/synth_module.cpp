@@ -41,5 +41,5 @@ EMSCRIPTEN_KEEPALIVE double synth_rendered() {
     return static_cast<double>(synth->RenderedSamples());
 }
 
-EMSCRIPTEN_KEEPALIVE int synth_lookahead() { return audio::ToneSynth::LookaheadSamples(); }
+EMSCRIPTEN_KEEPALIVE int synth_lookahead() { return synth->LookaheadSamples(); }
 }
