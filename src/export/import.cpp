@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 
 #include "export/formats.h"
@@ -102,16 +103,16 @@ std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
     song.info[kRights] = SongText(melody->rights);
     song.info[kTypeOfSong] = SongText(options.type_of_song);
     song.delay_ms = options.delay_ms ? *options.delay_ms : FittingDelayMs(melody->notes);
-    MelodySteps steps = StepsOf(melody->notes, song.delay_ms);
+    MelodySteps steps = StepsOf(melody->notes, song.delay_ms, song::kLoadToneLimit);
     imported.notes = static_cast<int>(melody->notes.size());
     imported.moved_up = steps.moved_up;
     imported.dropped = steps.dropped;
-    imported.steps = steps.tones.size();
-    if (steps.tones.size() > song::kLoadToneLimit) {
-        const std::uint64_t all_ms = static_cast<std::uint64_t>(steps.tones.size()) * song.delay_ms;
-        const std::uint64_t fitting = (all_ms + song::kLoadToneLimit - 1) / song::kLoadToneLimit;
+    imported.steps = steps.all;
+    if (steps.all > song::kLoadToneLimit) {
+        // In doubles: the steps of a melody that lasts for days overflow any whole number.
+        const double all_ms = static_cast<double>(steps.all) * song.delay_ms;
+        const double fitting = std::ceil(all_ms / static_cast<double>(song::kLoadToneLimit));
         if (fitting <= 65535) imported.delay_for_all_ms = static_cast<std::uint16_t>(fitting);
-        steps.tones.resize(song::kLoadToneLimit);
     }
     song.tones = std::move(steps.tones);
     return imported;

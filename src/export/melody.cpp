@@ -110,7 +110,8 @@ std::optional<std::uint16_t> SpeakerToneOf(double hz) {
     return static_cast<std::uint16_t>(best_tone);
 }
 
-MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms) {
+MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
+                    std::size_t most) {
     MelodySteps steps;
     if (notes.empty() || delay_ms == 0) return steps;
     const double origin = Origin(notes);
@@ -136,10 +137,12 @@ MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms
     }
     std::sort(placed.begin(), placed.end(),
               [](const Placed& a, const Placed& b) { return a.grid.first < b.grid.first; });
-    steps.tones.assign(static_cast<std::size_t>(end), song::kRestHz);
-    std::vector<double> highest(static_cast<std::size_t>(end), 0.0);
+    steps.all = static_cast<std::size_t>(end);
+    const auto kept = static_cast<long long>(std::min(steps.all, most));
+    steps.tones.assign(static_cast<std::size_t>(kept), song::kRestHz);
+    std::vector<double> highest(static_cast<std::size_t>(kept), 0.0);
     for (const Placed& note : placed) {
-        for (long long k = note.grid.first; k < note.grid.end; ++k) {
+        for (long long k = note.grid.first; k < std::min(note.grid.end, kept); ++k) {
             const auto at = static_cast<std::size_t>(k);
             if (note.hz <= highest[at]) continue;
             highest[at] = note.hz;

@@ -4,7 +4,9 @@
 // sounding at the step's start, or a rest.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,10 +52,13 @@ std::optional<std::uint16_t> SpeakerToneOf(double hz);
 
 struct MelodySteps {
     std::vector<std::uint16_t> tones;  // a rest as song::kRestHz
+    std::size_t all = 0;               // the steps there are, of which `tones` holds the first
     int moved_up = 0;                  // notes too low for the speaker, moved up by octaves
     int dropped = 0;                   // notes too high for it, left out
 };
-// The steps of `delay_ms` from the first note's start to the last note's end.
-MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms);
+// The steps of `delay_ms` from the first note's start to the last note's end, the first `most`
+// of them kept: a note of a few bytes may last for days of steps.
+MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
+                    std::size_t most = std::numeric_limits<std::size_t>::max());
 
 }  // namespace exporter

@@ -115,6 +115,10 @@ TEST(MelodyTest, EachStepSoundsTheHighestNoteAtItsStart) {
     EXPECT_EQ(low.dropped, 1);
     EXPECT_EQ(low.tones, std::vector<std::uint16_t>{20})
         << "10 Hz an octave up; the other left out";
+    // A note of a day in steps of 1 ms: the steps are counted, only the first kept.
+    const MelodySteps day = StepsOf({{0.0, 86400.0, 440.0}}, 1, 556);
+    EXPECT_EQ(day.all, 86400000u);
+    EXPECT_EQ(day.tones, std::vector<std::uint16_t>(556, 440));
 }
 
 }  // namespace
