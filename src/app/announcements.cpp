@@ -64,13 +64,12 @@ std::string PlaybackEnds(PlaybackEnd how) {
 
 std::string Saved(const Text& song_file) { return "Saved " + Of(song_file) + "."; }
 
-std::string Loaded(const Text& song_file, int tones,
-                   const std::array<Text, kInfoFieldCount>& fields, std::uint16_t delay_ms) {
+std::string Loaded(const Text& song_file, int tones, const song::Song& song) {
     std::string said = "Loaded " + Of(song_file) + ": " + Tones(tones) + ", delay " +
-                       Number(delay_ms) + " milliseconds.";
-    // The song's texts, after the file name.
-    for (std::size_t i = 1; i < fields.size(); ++i) {
-        if (Holds(fields[i])) said += " " + Told(kFieldNames[i], fields[i]);
+                       Number(song.delay_ms) + " milliseconds.";
+    // The song's texts are the fields after the file name.
+    for (std::size_t i = 0; i < song.info.size(); ++i) {
+        if (Holds(song.info[i])) said += " " + Told(kFieldNames[i + 1], song.info[i]);
     }
     return said;
 }

@@ -2,13 +2,12 @@
 // it: each made from the values it tells and nothing else. A voice and the page say the same.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "app/app_state.h"
 #include "core/text.h"
+#include "song/song.h"
 
 namespace sentence {
 
@@ -31,9 +30,8 @@ std::string PlaybackStarts();
 std::string PlaybackEnds(PlaybackEnd how);
 
 std::string Saved(const Text& song_file);
-// The fields and the delay as the load left them.
-std::string Loaded(const Text& song_file, int tones,
-                   const std::array<Text, kInfoFieldCount>& fields, std::uint16_t delay_ms);
+// The song's texts and delay as loaded.
+std::string Loaded(const Text& song_file, int tones, const song::Song& song);
 std::string LoadFails(const Text& song_file, LoadFailure why);
 
 // The ends: Esc or the window closed, no screen at the start, and a disk error.

@@ -14,11 +14,6 @@ namespace {
 static_assert(screen::kGraphEndX - screen::kGraphFirstX == song::kLoadToneLimit,
               "a column for every tone loaded");
 
-[[noreturn]] void FailSave(const Text& song_file, sentence::SaveFailure why) {
-    platform::Announce(sentence::SaveFails(song_file, why));
-    AbortOnDiskError();
-}
-
 }  // namespace
 
 // An earlier song file of the same name is replaced only by a complete copy: a save that fails
@@ -28,15 +23,18 @@ void SaveSong() {
     const Text song_file = song::SongFileName(InfoField(1));
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
-    if (!OpenForReading(app.WorkingFile)) FailSave(song_file, sentence::SaveFailure::NoWorkingFile);
-    if (!CreateReplacement(app.SongFile))
-        FailSave(song_file, sentence::SaveFailure::SongUnwritable);
+    SayOnDiskError(sentence::SaveFails(song_file, sentence::SaveFailure::NoWorkingFile));
+    if (!OpenForReading(app.WorkingFile)) AbortOnDiskError();
+    // The copy, and its rename over the song when it closes.
+    SayOnDiskError(sentence::SaveFails(song_file, sentence::SaveFailure::SongUnwritable));
+    if (!CreateReplacement(app.SongFile)) AbortOnDiskError();
     while (!song::AtSongEnd(app.WorkingFile)) {
         app.LineBuffer = song::ReadSongLine(app.WorkingFile);
         WriteLine(app.SongFile, app.LineBuffer);
     }
     CloseFile(app.WorkingFile);
     CloseFile(app.SongFile);
+    SayOnDiskError("");
     platform::Announce(sentence::Saved(song_file));
 }
 
@@ -74,6 +72,5 @@ void LoadSong() {
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
-    platform::Announce(
-        sentence::Loaded(song_file, PlottedTones(), app.InfoFields, app.PlaybackDelay));
+    platform::Announce(sentence::Loaded(song_file, PlottedTones(), loaded));
 }

@@ -21,10 +21,9 @@ using screen::LightIndicator;
 void StartRecording() {
     LightIndicator(screen::RecordIndicator);
     BindFile(app.WorkingFile, app.WorkingFileName);
-    if (!CreateFile(app.WorkingFile)) {
-        platform::Announce(sentence::RecordingFails(app.WorkingFileName));
-        AbortOnDiskError();
-    }
+    SayOnDiskError(sentence::RecordingFails(app.WorkingFileName));
+    if (!CreateFile(app.WorkingFile)) AbortOnDiskError();
+    SayOnDiskError("");
     for (const Text& line : song::SongHeader(SongOfState())) WriteLine(app.WorkingFile, line);
     app.WorkingFileOpen = true;
     app.GraphCursor = screen::kGraphFirstX;

@@ -41,6 +41,8 @@ public:
 
     // How far ahead of rendering an event must be posted to be placed exactly.
     int LookaheadSamples() const { return step_.lookahead; }
+    // How long after its sample an event's step still changes the output.
+    int StepTailSamples() const { return step::kTaps - step_.lookahead; }
 
 private:
     // Pending events; when full, a new event replaces the newest pending one.

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <string>
 
+#include "platform/announce.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 
@@ -15,6 +16,11 @@ std::string& FileToRemove() {
     return path;
 }
 
+std::string& DiskErrorSentence() {
+    static std::string sentence;
+    return sentence;
+}
+
 GuardedFailureHandler guarded_failure_handler = nullptr;
 
 }  // namespace
@@ -22,6 +28,8 @@ GuardedFailureHandler guarded_failure_handler = nullptr;
 void SetGuardedFailureHandler(GuardedFailureHandler handler) { guarded_failure_handler = handler; }
 
 void RemoveOnFailure(std::string_view path) { FileToRemove() = path; }
+
+void SayOnDiskError(std::string_view sentence) { DiskErrorSentence() = sentence; }
 
 void RemoveUnfinishedFile() {
     if (FileToRemove().empty()) return;
@@ -40,6 +48,7 @@ void WriteConsole(std::string_view text, bool is_error) {
 }
 
 void AbortOnDiskError() {
+    if (!DiskErrorSentence().empty()) platform::Announce(DiskErrorSentence());
     RemoveUnfinishedFile();
     platform::CloseGraphics();
     WriteConsole("", true);

@@ -6,8 +6,12 @@
 // The run time's number for a write that stores fewer bytes than asked, a full disk among them.
 inline constexpr int kDiskFullError = 101;
 
-// A file needed for recording or saving cannot be opened: exit code 2.
+// A file needed for recording or saving cannot be opened, written in place or renamed: exit
+// code 2.
 [[noreturn]] void AbortOnDiskError();
+// The sentence that end announces first, for those who cannot see the console: what the
+// operation under way was; an empty one clears it.
+void SayOnDiskError(std::string_view sentence);
 // A guarded operation failed: "Runtime error N at L." and exit code N; nothing is shut down.
 [[noreturn]] void RuntimeError(int error_number, std::string_view location);
 // A tool that runs in the program's place (the exporter) ends a failed guarded operation in

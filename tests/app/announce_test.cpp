@@ -33,11 +33,6 @@ std::vector<std::string> Said() {
     return texts;
 }
 
-// Records the tones of these letters at pitch step 100.
-std::vector<ScriptedInput> Recording(const std::string& letters) {
-    return Concat({Keys("1"), {Code(kEnter)}, Keys(letters), {Code(kEnter)}});
-}
-
 using AnnounceTest = ScenarioTest;
 
 // The start-up's waits: the first pass comes after them.
@@ -175,6 +170,13 @@ TEST_F(AnnounceTest, ALoadSaysWhatItGotAndAFailedLoadOrAnEndWhy) {
          "Cannot save output.raw: there is no working file. Disk error. Vrandolk has ended.",
          2},
         {"a save refused", [] { FailFileCalls("create", "output.raw", EACCES); },
+         Concat({Recording("abc"), {kSave}}),
+         "Cannot save output.raw: it cannot be written. Disk error. Vrandolk has ended.", 2},
+        {"a save whose copy cannot take the earlier song's place",
+         [&] {
+             song();
+             FailFileCalls("rename", "output.raw", EACCES);
+         },
          Concat({Recording("abc"), {kSave}}),
          "Cannot save output.raw: it cannot be written. Disk error. Vrandolk has ended.", 2},
         {"a recording refused",

@@ -8,11 +8,12 @@ namespace {
 
 using namespace sentence;
 
-std::array<Text, kInfoFieldCount> Fields(std::initializer_list<const char*> texts) {
-    std::array<Text, kInfoFieldCount> fields;
+song::Song SongWith(std::initializer_list<const char*> texts, std::uint16_t delay_ms) {
+    song::Song song;
     std::size_t i = 0;
-    for (const char* text : texts) fields[i++] = Text(text);
-    return fields;
+    for (const char* text : texts) song.info[i++] = Text(text);
+    song.delay_ms = delay_ms;
+    return song;
 }
 
 TEST(AnnouncementsTest, EachSentenceTellsItsValues) {
@@ -46,10 +47,10 @@ TEST(AnnouncementsTest, EachSentenceTellsItsValues) {
         {Saved(Text("song1.raw")), "Saved song1.raw."},
         {Saved(Text(".raw")), "Saved .raw."},
         // The blank texts and the "-" a file writes for them are left out.
-        {Loaded(Text("song1.raw"), 3, Fields({"song1", "Art", "-", "1999", " ", "", "x y"}), 150),
+        {Loaded(Text("song1.raw"), 3, SongWith({"Art", "-", "1999", " ", "", "x y"}, 150)),
          "Loaded song1.raw: 3 tones, delay 150 milliseconds. Artist: Art. Year: 1999. "
          "Notes: x y."},
-        {Loaded(Text("a.raw"), 1, Fields({"a"}), 100),
+        {Loaded(Text("a.raw"), 1, SongWith({}, 100)),
          "Loaded a.raw: 1 tone, delay 100 milliseconds."},
         {LoadFails(Text("song1.raw"), LoadFailure::SongUnreadable),
          "Cannot load song1.raw: it is missing or cannot be read."},

@@ -83,10 +83,6 @@ bool StillThere(Special special, const fs::path& path) {
     return false;
 }
 
-std::vector<ScriptedInput> Recording(const std::string& letters) {
-    return Concat({Keys("1"), {Code(kEnter)}, Keys(letters), {Code(kEnter)}});
-}
-
 using SpecialFilesTest = ScenarioTest;
 
 TEST_F(SpecialFilesTest, AsTheWorkingFile) {

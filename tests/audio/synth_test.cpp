@@ -268,8 +268,7 @@ TEST(SynthTest, ToneLastsAsLongAsItsEventsAreApart) {
             EXPECT_NEAR(envelope.release, c.start_at + c.duration + step.half_height_after,
                         step.half_height_tolerance);
             // Silent once the stop's step has ended.
-            const auto silent_from =
-                x.begin() + c.start_at + c.duration + audio::step::kTaps - synth.LookaheadSamples();
+            const auto silent_from = x.begin() + c.start_at + c.duration + synth.StepTailSamples();
             EXPECT_TRUE(std::all_of(silent_from, x.end(), [](std::int16_t s) { return s == 0; }));
         }
     }

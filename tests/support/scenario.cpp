@@ -20,6 +20,10 @@ std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInpu
     return all;
 }
 
+std::vector<ScriptedInput> Recording(const std::string& letters) {
+    return Concat({Keys("1"), {Code(kEnter)}, Keys(letters), {Code(kEnter)}});
+}
+
 void ExpectDiskErrorEnd(const headless::RunResult& result) {
     ASSERT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 2);

@@ -25,6 +25,9 @@ using platform::kEsc;
 // Joins scripts: Concat(Keys("ab"), {Code(kEsc)}).
 std::vector<ScriptedInput> Concat(std::initializer_list<std::vector<ScriptedInput>> parts);
 
+// Records the tones of these letters at pitch step 100.
+std::vector<ScriptedInput> Recording(const std::string& letters);
+
 // The end through a disk error: graphics closed, an empty line and the message, exit code 2.
 void ExpectDiskErrorEnd(const headless::RunResult& result);
 

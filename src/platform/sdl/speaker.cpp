@@ -50,10 +50,10 @@ constexpr std::int64_t kPacedNs =
 struct SoundCard {
     bool tried = false;
     SDL_AudioDeviceID device = 0;
-    // SDL's ALSA driver: it starts a card that ran dry again at once, from empty, and writes a
-    // buffer only when the card has room for it, so the callback may wait to render.
-    bool may_park = false;
-    bool waits_to_render = false;
+    // SDL's ALSA driver: it starts a card that ran dry again at once, from empty, so the card
+    // may park; and it writes a buffer only when the card has room for it, so the callback may
+    // wait to render.
+    bool alsa = false;
     std::optional<BufferSize> size;
     int requested_frames = 0;
     int buffer_frames = 0;
@@ -106,9 +106,8 @@ void SilenceDirect() {
 }
 
 bool MayPark(const SoundCard& a, std::int64_t next_sample) {
-    return a.may_park && !a.closing && !a.sounding &&
-           next_sample >=
-               a.last_event_sample + a.synth->LookaheadSamples() + kParkAfterSamples;
+    return a.alsa && !a.closing && !a.sounding &&
+           next_sample >= a.last_event_sample + a.synth->StepTailSamples() + kParkAfterSamples;
 }
 
 void TraceClock(SoundCard& a, std::int64_t now) {
@@ -139,7 +138,7 @@ void Render(void*, Uint8* stream, int length) {
         while (a.clock->Parked() && !a.closing) a.lock.Wait();
     }
     const std::int64_t now = NowNs();
-    const bool paced = !a.waits_to_render || now - a.rendered_ns >= kPacedNs;
+    const bool paced = !a.alsa || now - a.rendered_ns >= kPacedNs;
     a.clock->OnCallback(now, first, !a.sounding, paced);
     if (a.clock->Stalled()) {
         a.stall_audible = a.sound_end > first - kRingBuffers * std::int64_t{a.buffer_frames};
@@ -196,8 +195,8 @@ bool OpenDevice(SoundCard& a, int frames) {
     {
         std::lock_guard<AudioLock> hold(a.lock);
         a.closing = false;
-        a.clock.emplace(kSampleRateHz, have.samples, a.synth->LookaheadSamples(),
-                        kRingBuffers, a.waits_to_render);
+        a.clock.emplace(kSampleRateHz, have.samples, a.synth->LookaheadSamples(), kRingBuffers,
+                        a.alsa);
         a.clock->Start(NowNs(), a.synth->RenderedSamples());
         a.underruns_seen = 0;
         a.traced_moves = 0;
@@ -237,6 +236,13 @@ void StopLocked(SoundCard& a, std::int64_t now) {
     a.sounding = false;
 }
 
+// Once rendering is past it, the last event's step has been rendered and the buffers the card
+// may still hold after it have played.
+std::int64_t PlayedOutSample(const SoundCard& a) {
+    return a.last_event_sample + a.synth->StepTailSamples() +
+           kRingBuffers * std::int64_t{a.buffer_frames};
+}
+
 // The buffers take the size the underruns call for: larger ones at once when the card keeps
 // clicking, else, as smaller ones, only in silence, once the last tone has played out: reopening
 // the device takes a few milliseconds of the program thread, a gap in a tone it cuts. It happens
@@ -249,10 +255,8 @@ void AdaptBuffers(SoundCard& a, std::int64_t now) {
         frames = a.size->Frames();
         if (frames == a.requested_frames) return;
         // The last tone's end must have reached the card, and may still be in its buffers.
-        const bool played_out = a.clock->Parked() || a.synth->RenderedSamples() >=
-                                                         a.last_event_sample +
-                                                             a.synth->LookaheadSamples() +
-                                                             2 * std::int64_t{a.buffer_frames};
+        const bool played_out =
+            a.clock->Parked() || a.synth->RenderedSamples() >= PlayedOutSample(a);
         const bool at_once = frames > a.requested_frames && a.size->Urgent();
         if (!at_once && (a.sounding || !played_out)) return;
     }
@@ -270,9 +274,7 @@ void Drain() {
     {
         std::lock_guard<AudioLock> hold(a.lock);
         StopLocked(a, NowNs());
-        // The stop's band-limited step, and the buffer the card may still hold.
-        until = a.last_event_sample + a.synth->LookaheadSamples() +
-                2 * std::int64_t{a.buffer_frames};
+        until = PlayedOutSample(a);
     }
     const auto give_up = Clock::now() + std::chrono::milliseconds(100);
     for (;;) {
@@ -293,9 +295,8 @@ bool OpenWith(SoundCard& a, const char* driver) {
     const auto is = [current](const char* name) {
         return current != nullptr && SDL_strcasecmp(current, name) == 0;
     };
-    a.may_park = is("alsa");
-    a.waits_to_render = a.may_park;
-    if (a.may_park) QuietCardRestarts();
+    a.alsa = is("alsa");
+    if (a.alsa) QuietCardRestarts();
     const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
     a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
     if (OpenDevice(a, a.size->Frames())) return true;
