@@ -1,18 +1,13 @@
 // The page's announcements in headless Chromium: the program's sentences in a polite live
 // region, a tone's frequency only once the keys rest, and what a screen reader finds on the page.
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {launch, sleep, waitFor} from './browser.mjs';
-import {serve} from './server.mjs';
-
-const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
+import {startSite} from './session.mjs';
 
 let site;
-before(async () => { site = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden')); });
+before(async () => { site = await startSite(); });
 after(() => site.server.close());
 
 // Every line the live region gets from now on, in window.said, and when each key went down.

@@ -6,22 +6,18 @@ import {mkdtemp, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {deflateRawSync} from 'node:zlib';
 
 import {launch, sleep, storedFile, waitFor} from './browser.mjs';
-import {isError, message, nameSong, open as openPage, putSong, songFile, startSite, type,
-        upload} from './session.mjs';
+import {isError, link, message, nameSong, open as openPage, packed, putSong, songFile, startSite,
+        type, upload, working} from './session.mjs';
 
 let site;
 before(async () => { site = await startSite(); });
 after(() => site.server.close());
 
 const open = (browser, url = site.url) => openPage(browser, url);
-const link = (fields) => `${site.url}#${new URLSearchParams(fields)}`;
-const packed = (bytes) => deflateRawSync(bytes).toString('base64url');
 const song = (title, tones) => songFile(['', title, '', '', '', ''], 100, tones);
 const listed = (page) => page.$$eval('#songs option', (options) => options.map((o) => o.value));
-const working = async (page) => Buffer.from(await storedFile(page, 'vrandolk.tmp') ?? []);
 const fieldName = (page) => page.evaluate(() => Module.UTF8ToString(Module._vrandolk_song_file_name()));
 
 async function withBrowser(run) {
@@ -110,16 +106,18 @@ test('what comes in is bounded, named as a song and says its name', () =>
     assert.equal(await storedFile(page, 'big.raw'), null);
 
     // A link: a bomb that would inflate far past a song stops there; a later form is refused.
-    const bomb = await open(browser, link({v: 1, song: 'bomb.raw', data: packed(Buffer.alloc(50 << 20))}));
+    const bomb = await open(browser, link(site.url, {v: 1, song: 'bomb.raw',
+                                                     data: packed(Buffer.alloc(50 << 20))}));
     assert.equal(await message(bomb),
                  'The song in this link is larger than a song can be (160 KiB); nothing was stored.');
     assert.equal(await storedFile(bomb, 'bomb.raw'), null);
-    const later = await open(browser, link({v: 2, song: 'later.raw', data: packed(song('L', [1]))}));
+    const later = await open(browser, link(site.url, {v: 2, song: 'later.raw',
+                                                      data: packed(song('L', [1]))}));
     assert.match(await message(later), /of a later form \(2\) than this page reads \(1\); nothing was stored/);
     assert.equal(await storedFile(later, 'later.raw'), null);
     // A link made before links had a form is of the first.
     const old = song('Old', [262]);
-    const before = await open(browser, link({song: 'old.raw', data: packed(old)}));
+    const before = await open(browser, link(site.url, {song: 'old.raw', data: packed(old)}));
     assert.equal(await message(before), 'song old.raw received');
     assert.deepEqual(Buffer.from(await storedFile(before, 'old.raw')), old);
   }));
@@ -148,7 +146,7 @@ test('a link or upload of a song the browser has asks first, and offers to load 
     // A link of the same name, in a new tab: asked before the program starts.
     const tab = await browser.newPage();
     asked = answer(tab, false);
-    await tab.goto(link({v: 1, song: 'mine.raw', data: packed(song('Linked', [330]))}));
+    await tab.goto(link(site.url, {v: 1, song: 'mine.raw', data: packed(song('Linked', [330]))}));
     assert.match(await asked, /has a song mine.raw already/);
     await waitFor(async () => (await message(tab)).includes('kept as it was'), 'the answer');
     assert.deepEqual(Buffer.from(await storedFile(tab, 'mine.raw')), second);

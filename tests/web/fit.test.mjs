@@ -3,21 +3,14 @@
 // wide as the next on the real screenshot; smaller than the program's 640x480 only where that
 // cannot fit; the bar and the message line always in the window.
 import assert from 'node:assert/strict';
-import {dirname, join, resolve} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 import {inflateSync} from 'node:zlib';
 
 import {HEIGHT, PALETTE, WIDTH, launch, screen, sleep, waitFor} from './browser.mjs';
-import {serve} from './server.mjs';
-import {startScreen} from './start.mjs';
-
-const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
+import {alt, open, startScreen, startSite} from './session.mjs';
 
 let site;
-before(async () => { site = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden')); });
+before(async () => { site = await startSite(); });
 after(() => site.server.close());
 
 // An 8-bit RGB or RGBA PNG, as Chromium's screenshots are: its pixels, [r, g, b] by x and y.
@@ -162,10 +155,7 @@ test('the screen takes the largest whole multiple of device pixels that fits, th
 test('a message of many lines leaves room by a smaller screen, which grows back', async () => {
   const browser = await launch();
   try {
-    const page = await browser.newPage();
-    await page.setViewport({width: 1000, height: 700});
-    await page.goto(site.url);
-    await startScreen(page);
+    const page = await open(browser, site.url);
     const whole = async () => {
       const {pixels} = await layout(page);
       return pixels.width >= WIDTH && pixels.height >= HEIGHT;
@@ -191,19 +181,14 @@ test('in full screen the screen alone fills it, at the largest whole multiple', 
     await page.goto(site.url);
     await startScreen(page);
     await page.focus('#screen');
-    const altEnter = async () => {
-      await page.keyboard.down('Alt');
-      await page.keyboard.press('Enter');
-      await page.keyboard.up('Alt');
-    };
-    await altEnter();
+    await alt(page, 'Enter');
     await waitFor(() => page.evaluate(() => document.fullscreenElement !== null), 'full screen');
     await sleep(200);
     const where = await layout(page);
     assert.equal(await page.$eval('#bar', (bar) => bar.offsetHeight), 0, 'the bar shows');
     assert.ok(inside(where.screen, where), JSON.stringify(where));
     await checkPixels(page, where, 2, 'full screen');
-    await altEnter();
+    await alt(page, 'Enter');
     await waitFor(() => page.evaluate(() => document.fullscreenElement === null), 'no full screen');
     assert.ok(await page.$eval('#bar', (bar) => bar.offsetHeight) > 0, 'the bar is gone');
   } finally {

@@ -5,17 +5,12 @@ import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {appendFile, cp, mkdtemp, readFile, readdir, rm, writeFile} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {launch, waitFor} from './browser.mjs';
-import {serve} from './server.mjs';
-import {startScreen} from './start.mjs';
+import {PAGE_DIR, ROOT, open, startSite} from './session.mjs';
 
-const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
 const WEB = join(ROOT, 'src', 'platform', 'web');
 
 // What the worker keeps: its cache's name and its list of files.
@@ -72,7 +67,7 @@ test('a change to any one file of the page, or one more file, makes a new cache'
 test('every file the page loads, its sound\'s and its icons\' too, is in the worker\'s list',
      async () => {
   const {files} = offline(await readFile(join(PAGE_DIR, 'sw.js'), 'utf8'));
-  const site = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden'));
+  const site = await startSite();
   const browser = await launch();
   try {
     // As the server sees them: the worklet's module is no request of the tab's.
@@ -80,10 +75,7 @@ test('every file the page loads, its sound\'s and its icons\' too, is in the wor
     site.server.on('request', (request) => {
       loaded.add(new URL(request.url, site.url).pathname.slice(1) || './');
     });
-    const page = await browser.newPage();
-    await page.goto(site.url);
-    await startScreen(page);
-    await page.focus('#screen');
+    const page = await open(browser, site.url);
     await page.keyboard.press('5');
     await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');
     await page.evaluate(async () => {

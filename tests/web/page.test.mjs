@@ -7,11 +7,12 @@ import {tmpdir} from 'node:os';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {HEIGHT, LIGHT_GREEN, WIDTH, differences, launch, pixel, readGolden, screen,
-        sleep, storedFile, waitFor} from './browser.mjs';
+import {HEIGHT, WIDTH, differences, launch, readGolden, screen, sleep, storedFile,
+        waitFor} from './browser.mjs';
 import {NATIVE_MISSING, command, keyOf, midiFile, speakerPitch} from './formats.mjs';
-import {GOLDEN_DIR, STOP_INDICATOR, alt, isError, lines, message, nameSong, open as openPage,
-        putSong, same, songFile, startSite, type, upload} from './session.mjs';
+import {GOLDEN_DIR, alt, downloadAs, downloads, isError, lines, message, nameSong,
+        open as openPage, putSong, shareLink, songFile, startScreen, startSite, type,
+        upload} from './session.mjs';
 import rtttl from 'rtttl-parse';
 
 let site;
@@ -94,21 +95,6 @@ test('a round of use keeps its song in the browser and gives it for download', a
 
 // Compared with the command line's only where there is one to compare with.
 const NATIVE = {skip: NATIVE_MISSING ?? false};
-
-// The page's downloads go to `folder`; take(name) waits for one and reads it.
-async function downloads(page, folder) {
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
-  return async (name) => {
-    await waitFor(async () => (await readdir(folder)).includes(name), `the download of ${name}`);
-    return readFile(join(folder, name));
-  };
-}
-
-async function downloadAs(page, format) {
-  await page.select('#download-format', format);
-  await page.click('#download');
-}
 
 // Where two files first differ, for a message that does not print megabytes.
 function firstDifference(a, b) {
@@ -305,16 +291,10 @@ test('a shared link brings its song to a fresh browser; a damaged one brings not
     const context = sender.defaultBrowserContext();
     await context.overridePermissions(site.url.replace(/\/$/, ''), ['clipboard-read', 'clipboard-write']);
     const page = await open(sender);
-    await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/jarni.raw', new Uint8Array(bytes)),
-                        Array.from(song));
-    await page.keyboard.press('F1');
-    await type(page, ['j', 'a', 'r', 'n', 'i', 'Enter'], 60);
-    await page.click('#share');
+    await putSong(page, 'jarni.raw', song);
+    await nameSong(page, 'jarni');
     // On the clipboard where the browser lets the page write there, else shown on the page.
-    const said = await waitFor(async () => {
-      const text = await message(page);
-      return text.includes('clipboard') || text.includes('&song=') ? text : null;
-    }, 'the link');
+    const said = await shareLink(page);
     link = said.includes('clipboard') ? await page.evaluate(() => navigator.clipboard.readText())
                                       : said;
   } finally {
@@ -403,8 +383,7 @@ test('after the first visit the page opens without a network', async () => {
     page = await browser.newPage();
     await page.setOfflineMode(true);
     await page.goto(site.url);
-    await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN),
-                  'the start screen, offline');
+    await startScreen(page, 'the start screen, offline');
     const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
     assert.equal(manifest.display, 'standalone');
     assert.equal(manifest.name, 'Vrandolk');
@@ -431,8 +410,7 @@ test('Alt+Enter is the full-screen switch and never the program\'s Enter', async
 // the context's rate. `rested`: the sound is let rest before Space, and must wake for it.
 async function playbackToWorklet(page, count, rested = false) {
   const tones = Array.from({length: count}, (_, i) => 500 + 100 * (i % 2));
-  await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/output.raw', new Uint8Array(bytes)),
-                      Array.from(songFile(['', '', '', '', '', ''], 40, tones)));
+  await putSong(page, 'output.raw', songFile(['', '', '', '', '', ''], 40, tones));
   if (rested) await page.evaluate(() => { speaker.suspendAfterMs = 300; });
   await page.keyboard.press('F3');  // the first key starts the sound
   await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');

@@ -1,34 +1,28 @@
 // The page's Content-Security-Policy, from its meta tag alone (the tests' server sends none):
 // a round of use breaks none of it, and what it forbids does not run.
 import assert from 'node:assert/strict';
-import {mkdtemp, readdir, rm} from 'node:fs/promises';
+import {mkdtemp, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {dirname, join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 
 import {launch, sleep, waitFor} from './browser.mjs';
 import {violations} from './policy.mjs';
-import {serve} from './server.mjs';
-import {startScreen} from './start.mjs';
-
-const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
+import {downloadAs, downloads, nameSong, putSong, shareLink, songFile, startScreen,
+        startSite} from './session.mjs';
 
 let site;
 let other;  // another origin, whose scripts the page may not run
 before(async () => {
-  site = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden'));
-  other = await serve(PAGE_DIR, join(ROOT, 'tests', 'golden'));
+  site = await startSite();
+  other = await startSite();
 });
 after(() => {
   site.server.close();
   other.server.close();
 });
 
-const SONG = Buffer.from(['', 'Tune', '', '', '', '', '100', '440', '0', '880']
-  .map((line) => `${line || '-'}\r\n`).join(''), 'latin1');
+const SONG = songFile(['', 'Tune', '', '', '', ''], 100, [440, 0, 880]);
 
 test('a round of use breaks nothing of the policy: keys, a tone, downloads, a link', async () => {
   const browser = await launch();
@@ -38,8 +32,7 @@ test('a round of use breaks nothing of the policy: keys, a tone, downloads, a li
     const seen = await violations(page);
     await page.goto(site.url);
     await startScreen(page);
-    const session = await page.createCDPSession();
-    await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+    const take = await downloads(page, folder);
     await page.focus('#screen');
     await page.keyboard.press('5');
     await waitFor(() => page.evaluate(() => speaker.ready), 'the sound');
@@ -53,20 +46,14 @@ test('a round of use breaks nothing of the policy: keys, a tone, downloads, a li
     });
     await page.keyboard.press('g');
     await waitFor(() => page.evaluate(() => window.tones > 0), 'a tone');
-    await page.evaluate((bytes) => Module.FS.writeFile('/vrandolk/tune.raw', new Uint8Array(bytes)),
-                        Array.from(SONG));
-    await page.keyboard.press('F1');
-    for (const key of ['t', 'u', 'n', 'e', 'Enter']) await page.keyboard.press(key);
+    await putSong(page, 'tune.raw', SONG);
+    await nameSong(page, 'tune');
     await sleep(300);
     for (const format of ['raw', 'wav']) {
-      await page.select('#download-format', format);
-      await page.click('#download');
-      await waitFor(async () => (await readdir(folder)).includes(`tune.${format}`),
-                    `the download of tune.${format}`);
+      await downloadAs(page, format);
+      await take(`tune.${format}`);
     }
-    await page.click('#share');
-    await waitFor(() => page.$eval('#message', (m) => /clipboard|#song=/.test(m.textContent)),
-                  'the link');
+    await shareLink(page);
     await page.evaluate(() => navigator.serviceWorker.ready);
     await sleep(300);
     assert.deepEqual(seen, []);

@@ -5,18 +5,13 @@ import assert from 'node:assert/strict';
 import {spawn} from 'node:child_process';
 import {readFile} from 'node:fs/promises';
 import {request} from 'node:http';
-import {dirname, join, resolve} from 'node:path';
+import {join} from 'node:path';
 import {after, before, test} from 'node:test';
-import {fileURLToPath} from 'node:url';
 import {gunzipSync} from 'node:zlib';
 
 import {launch, sleep} from './browser.mjs';
 import {metaPolicy, violations} from './policy.mjs';
-import {startScreen} from './start.mjs';
-
-const HERE = dirname(fileURLToPath(import.meta.url));
-const ROOT = resolve(HERE, '..', '..');
-const PAGE_DIR = process.env.VRANDOLK_PAGE_DIR || join(ROOT, 'build-web');
+import {PAGE_DIR, ROOT, startScreen} from './session.mjs';
 
 let server;
 let port;

@@ -1,10 +1,11 @@
 // What the page's tests do as a user would: open the page and wait for the start screen, type,
-// read the message line, put songs in and upload them.
-import {writeFile} from 'node:fs/promises';
+// read the message line, put songs in, upload, download and share them, open links.
+import {readFile, readdir, writeFile} from 'node:fs/promises';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
+import {deflateRawSync} from 'node:zlib';
 
-import {LIGHT_GREEN, PALETTE, pixel, sleep, waitFor} from './browser.mjs';
+import {LIGHT_GREEN, PALETTE, pixel, sleep, storedFile, waitFor} from './browser.mjs';
 import {serve} from './server.mjs';
 
 const HERE = dirname(fileURLToPath(import.meta.url));
@@ -18,9 +19,8 @@ export const startSite = () => serve(PAGE_DIR, GOLDEN_DIR);
 
 export const same = (rgb, colour) => rgb.every((value, i) => value === PALETTE[colour][i]);
 
-export async function startScreen(page) {
-  await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN),
-                'the start screen');
+export async function startScreen(page, what = 'the start screen') {
+  await waitFor(async () => same(await pixel(page, ...STOP_INDICATOR), LIGHT_GREEN), what);
 }
 
 // A new tab at `url`, once the program shows its start screen, the keys on the screen.
@@ -78,4 +78,36 @@ export async function upload(page, folder, name, bytes) {
   await page.evaluate(() => say(''));
   await (await page.$('#upload')).uploadFile(path);
   return waitFor(() => message(page), `the message on ${name}`);
+}
+
+// The working file's bytes, none while there is no working file.
+export const working = async (page) => Buffer.from(await storedFile(page, 'vrandolk.tmp') ?? []);
+
+// A link to the page at `url` with `fields` after its #; a song's bytes `packed` as Share packs
+// them.
+export const link = (url, fields) => `${url}#${new URLSearchParams(fields)}`;
+export const packed = (bytes) => deflateRawSync(bytes).toString('base64url');
+
+// The link Share gives: the message that it is on the clipboard, or the link shown on the page.
+export async function shareLink(page) {
+  await page.click('#share');
+  return waitFor(async () => {
+    const text = await message(page);
+    return text.includes('clipboard') || text.includes('&song=') ? text : null;
+  }, 'the link');
+}
+
+// The page's downloads go to `folder`; take(name) waits for one and reads it.
+export async function downloads(page, folder) {
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: folder});
+  return async (name) => {
+    await waitFor(async () => (await readdir(folder)).includes(name), `the download of ${name}`);
+    return readFile(join(folder, name));
+  };
+}
+
+export async function downloadAs(page, format) {
+  await page.select('#download-format', format);
+  await page.click('#download');
 }

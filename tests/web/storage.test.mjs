@@ -4,7 +4,8 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {launch, sleep, waitFor} from './browser.mjs';
-import {message, nameSong, open as openPage, putSong, songFile, startSite, type} from './session.mjs';
+import {link, message, nameSong, open as openPage, packed, putSong, songFile, startSite, type,
+        working} from './session.mjs';
 
 let site;
 before(async () => { site = await startSite(); });
@@ -77,16 +78,14 @@ test('tabs keep each other\'s songs', async (t) => {
       assert.ok(listed.includes('beta.raw'), listed.join());
       await nameSong(first, 'beta');
       await type(first, ['F3']);
-      await waitFor(async () => {
-        const working = await first.evaluate(() => Array.from(Module.FS.readFile('/vrandolk/vrandolk.tmp')));
-        return JSON.stringify(working) === JSON.stringify(recorded(['e']));
-      }, 'the other tab\'s song loaded');
+      await waitFor(async () => (await working(first)).equals(Buffer.from(recorded(['e']))),
+                    'the other tab\'s song loaded');
     });
 
     await t.test('a link received in a third tab stays when another saves', async () => {
       const linked = Buffer.from(songFile(['', 'Linked', '', '', '', ''], 120, [330, 440]));
-      const packed = (await import('node:zlib')).deflateRawSync(linked).toString('base64url');
-      const third = await open(browser, `${site.url}#v=1&song=linked.raw&data=${packed}`);
+      const third = await open(browser, link(site.url, {v: 1, song: 'linked.raw',
+                                                        data: packed(linked)}));
       assert.equal(await message(third), 'song linked.raw received');
       await waitUntilKept(first, 'linked.raw');
       await recordAndSave(first, 'gamma', ['f']);
