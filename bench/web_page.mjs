@@ -82,16 +82,14 @@ async function firstVisit(url, settled) {
     const page = await browser.newPage();
     const session = await page.createCDPSession();
     await session.send('Network.enable');
-    const sizes = new Map();
     let wire = 0;
-    session.on('Network.dataReceived', ({requestId, dataLength}) => {
-      sizes.set(requestId, (sizes.get(requestId) ?? 0) + dataLength);
-    });
+    let unpacked = 0;
+    session.on('Network.dataReceived', ({dataLength}) => { unpacked += dataLength; });
     session.on('Network.loadingFinished', ({encodedDataLength}) => { wire += encodedDataLength; });
     await page.goto(url);
     await settled(page);
     await sleep(500);
-    return {wire, unpacked: [...sizes.values()].reduce((sum, size) => sum + size, 0)};
+    return {wire, unpacked};
   } finally {
     await browser.close();
   }
@@ -166,7 +164,6 @@ try {
   result.page = await measure(sites.page.url, {waitsMs: PROGRAM_WAITS_MS, settle: rested});
   result.page.first_visit = await firstVisit(sites.page.url, started);
   result.minimal = await measure(sites.minimal.url, {waitsMs: 0, settle: async () => {}});
-  result.minimal.first_visit = await firstVisit(sites.minimal.url, () => sleep(200));
 } finally {
   for (const site of Object.values(sites)) site.close();
   rmSync(minimalDir, {recursive: true, force: true});

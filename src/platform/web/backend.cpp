@@ -197,11 +197,6 @@ void StartTone(std::uint16_t hz) {
     vrandolk_tone(ProgramNowMs(), hz);
 }
 
-void TakeOwnSignals() {}  // it takes none
-
-// Only its own speaker: the page's sound.
-void ChooseSpeaker(const SpeakerOutput&) {}
-
 void StopTone() {
     auto& w = Page();
     if (!w.sounding) return;

@@ -1,5 +1,5 @@
 // The web backend's side in the page, as page_bridge.h declares it. Everything here only hands
-// over to the page (page/page.js), which the program's module finds as Module.page.
+// over to the page (page/main.js), which the program's module finds as Module.page.
 mergeInto(LibraryManager.library, {
   vrandolk_open_canvas: function () {
     return Module.page.openCanvas() ? 0 : -1;

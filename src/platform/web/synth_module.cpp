@@ -36,10 +36,4 @@ EMSCRIPTEN_KEEPALIVE const std::int16_t* synth_render(int count) {
     synth->Render(samples.data(), static_cast<std::size_t>(count));
     return samples.data();
 }
-
-EMSCRIPTEN_KEEPALIVE double synth_rendered() {
-    return static_cast<double>(synth->RenderedSamples());
-}
-
-EMSCRIPTEN_KEEPALIVE int synth_lookahead() { return synth->LookaheadSamples(); }
 }

@@ -6,8 +6,8 @@
 // The page's canvas has as many pixels as the device pixels it covers, so the browser shows it
 // one to one: a CSS size can fall between device pixels (at a display scaling of 1.25, say),
 // and the browser's own scaling then makes one row of program pixels wider than the next.
-export const WIDTH = 640;
-export const HEIGHT = 480;
+const WIDTH = 640;
+const HEIGHT = 480;
 
 export const canvas = document.getElementById('screen');
 // The program's picture, which the tests and the console read as the program drew it.
@@ -63,7 +63,7 @@ function makeContexts() {
   return pictureContext && shown;
 }
 // Made while the page waits for the program's first frame, which then need not make them.
-requestIdleCallback(makeContexts, {timeout: 2000});
+globalThis.requestIdleCallback?.(makeContexts, {timeout: 2000});
 
 export function openCanvas() {
   if (!makeContexts()) return false;

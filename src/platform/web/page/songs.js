@@ -103,8 +103,10 @@ function download(name) {
 
 let formatsLoaded = null;
 const formats = () => {
-  formatsLoaded ??= import('./formats.js').then(({default: load}) => load());
-  formatsLoaded.catch(() => { formatsLoaded = null; });  // the next try loads it again
+  if (!formatsLoaded) {
+    formatsLoaded = import('./formats.js').then(({default: load}) => load());
+    formatsLoaded.catch(() => { formatsLoaded = null; });  // the next try loads it again
+  }
   return formatsLoaded;
 };
 

@@ -72,5 +72,6 @@ export function tone(atMs, hz) {
 }
 
 export function closeSound() {
+  clearTimeout(suspendTimer);  // a closed context cannot be suspended
   if (speaker.context) speaker.context.close();
 }

@@ -5,7 +5,7 @@
 // tab, the first, and the others keep theirs in memory only.
 import {say} from './message.js';
 
-export const FOLDER = '/vrandolk';
+const FOLDER = '/vrandolk';
 export const WORKING_FILE = 'vrandolk.tmp';
 
 // The database as the page has always kept it: a store of files by path, each with its time,
@@ -33,7 +33,7 @@ let writing = Promise.resolve();
 let writeTimer = null;
 const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(CHANNEL) : null;
 
-export const pathOf = (name) => `${FOLDER}/${name}`;
+const pathOf = (name) => `${FOLDER}/${name}`;
 const nameOf = (path) => path.slice(FOLDER.length + 1);
 export const exists = (name) => FS.analyzePath(pathOf(name)).exists;
 export const readFile = (name) => FS.readFile(pathOf(name));
