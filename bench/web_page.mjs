@@ -4,15 +4,14 @@
 // CPU (the page's once its sound has rested), the bytes a first visit fetches and the
 // WebAssembly's size. Prints one JSON object.
 //   node bench/web_page.mjs PAGE_DIR
-import {spawn} from 'node:child_process';
 import {mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {join, resolve} from 'node:path';
-import {createInterface} from 'node:readline';
 import {gzipSync} from 'node:zlib';
 
 const ROOT = resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '..');
 const {launch, sleep, waitFor} = await import(join(ROOT, 'tests/web/browser.mjs'));
+const {servePage} = await import(join(ROOT, 'tests/web/server.mjs'));
 
 const PAGE_DIR = resolve(process.argv[2] || join(ROOT, 'build-web'));
 const PROGRAM_WAITS_MS = 800;
@@ -65,15 +64,6 @@ const percentile = (values, p) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.min(sorted.length - 1, Math.ceil(p * sorted.length) - 1)];
 };
-
-// scripts/serve-page on a free port; its first line is the address.
-async function servePage(dir) {
-  const server = spawn('python3', [join(ROOT, 'scripts', 'serve-page'), dir, '--port', '0'],
-                       {stdio: ['ignore', 'pipe', 'ignore']});
-  const [line] = await createInterface({input: server.stdout})[Symbol.asyncIterator]().next()
-    .then(({value}) => [value]);
-  return {url: line.trim().match(/http:\/\/\S+/)[0], close: () => server.kill()};
-}
 
 // The bytes a fresh browser fetches for the page, as they came over the wire and unpacked.
 async function firstVisit(url, settled) {

@@ -2,7 +2,6 @@
 // every answer, the refusal of other Host names, revalidation, gzip, and the page itself in
 // Chromium under the served policy.
 import assert from 'node:assert/strict';
-import {spawn} from 'node:child_process';
 import {readFile} from 'node:fs/promises';
 import {request} from 'node:http';
 import {join} from 'node:path';
@@ -11,20 +10,16 @@ import {gunzipSync} from 'node:zlib';
 
 import {launch, sleep} from './browser.mjs';
 import {metaPolicy, violations} from './policy.mjs';
-import {PAGE_DIR, ROOT, startScreen} from './session.mjs';
+import {servePage} from './server.mjs';
+import {PAGE_DIR, startScreen} from './session.mjs';
 
 let server;
 let port;
 before(async () => {
-  server = spawn('python3', [join(ROOT, 'scripts', 'serve-page'), PAGE_DIR, '--port', '0'],
-                 {stdio: ['ignore', 'pipe', 'ignore']});
-  const first = await new Promise((resolve, reject) => {
-    server.stdout.once('data', (data) => resolve(data.toString()));
-    server.once('exit', (code) => reject(new Error(`serve-page ended (${code})`)));
-  });
-  port = Number(/http:\/\/127\.0\.0\.1:(\d+)\//.exec(first)[1]);
+  server = await servePage(PAGE_DIR);
+  port = server.port;
 });
-after(() => server.kill());
+after(() => server.close());
 
 // One GET: its status, headers and body, as sent (no decoding).
 function get(path, headers = {}, {host = `127.0.0.1:${port}`} = {}) {

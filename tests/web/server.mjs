@@ -1,8 +1,13 @@
 // A static server on 127.0.0.1 for the page's tests: the built page at /, the golden images
 // of the scenario tests at /golden/.
+import {spawn} from 'node:child_process';
 import {createServer} from 'node:http';
 import {readFile} from 'node:fs/promises';
-import {extname, join, normalize} from 'node:path';
+import {dirname, extname, join, normalize} from 'node:path';
+import {fileURLToPath} from 'node:url';
+
+const SERVE_PAGE = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'scripts',
+                        'serve-page');
 
 const TYPES = {'.html': 'text/html', '.css': 'text/css', '.js': 'text/javascript',
                '.wasm': 'application/wasm', '.png': 'image/png', '.svg': 'image/svg+xml',
@@ -29,4 +34,17 @@ export function serve(pageDir, goldenDir) {
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => resolve({server, url: `http://127.0.0.1:${server.address().port}/`}));
   });
+}
+
+// The page as scripts/web serve serves it: scripts/serve-page on a free port, whose first line
+// is its address.
+export async function servePage(dir) {
+  const server = spawn('python3', [SERVE_PAGE, dir, '--port', '0'],
+                       {stdio: ['ignore', 'pipe', 'ignore']});
+  const first = await new Promise((resolve, reject) => {
+    server.stdout.once('data', (data) => resolve(data.toString()));
+    server.once('exit', (code) => reject(new Error(`serve-page ended (${code})`)));
+  });
+  const url = /http:\/\/127\.0\.0\.1:\d+\//.exec(first)[0];
+  return {url, port: Number(new URL(url).port), close: () => server.kill()};
 }
