@@ -57,13 +57,19 @@ def run(session, audio=None, keys=KEYS, label="latency", after=None, reference_f
             reference.close()
         if after:
             after()
+    presses = read_presses(presses_path)
+    return Run(trace, presses[0], presses[1], [playout.read(path) for path in captures],
+               reference.opened)
+
+
+def read_presses(path):
+    """bench_key_latency's stamps: the presses into the first window and into the second."""
     presses = ([], [])
-    with open(presses_path) as f:
+    with open(path) as f:
         for line in f:
             window, ns = line.split()
             presses[int(window)].append(int(ns))
-    return Run(trace, presses[0], presses[1], [playout.read(path) for path in captures],
-               reference.opened)
+    return presses
 
 
 def letter_tones(trace, presses):

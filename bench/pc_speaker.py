@@ -24,18 +24,6 @@ KEYS = latency.KEYS
 TONES = rhythm.TONES
 
 
-def speaker_latencies(events, presses):
-    """For each press, the time to the first tone event after it and before the next press,
-    in ms; None where there is none."""
-    found = []
-    tones = [ns for ns, hz in events if hz > 0]
-    for k, pressed in enumerate(presses):
-        following = presses[k + 1] if k + 1 < len(presses) else float("inf")
-        at = next((ns for ns in tones if ns >= pressed), None)
-        found.append((at - pressed) / 1e6 if at is not None and at < following else None)
-    return found
-
-
 def stamped_ns(reader):
     return [(round(seconds * 1e9), hz) for seconds, hz in reader.events]
 
@@ -63,13 +51,11 @@ def key_to_event(session):
         if speaker is not None:
             speaker.close()
         reader.close()
-    presses = ([], [])
-    with open(presses_path) as f:
-        for line in f:
-            window, ns = line.split()
-            presses[int(window)].append(int(ns))
+    presses = latency.read_presses(presses_path)
     on_card = latency.figures(playout.key_latencies(playout.read(capture), presses[0]))
-    on_speaker = latency.figures(speaker_latencies(stamped_ns(reader), presses[1]))
+    # A tone's event, not a silence's, answers a key.
+    tones = [ns for ns, hz in stamped_ns(reader) if hz > 0]
+    on_speaker = latency.figures(playout.latencies_after(tones, presses[1]))
     missed = f"; keys without an event: {on_speaker[2]}" if on_speaker[2] else ""
     return Row(f"key to the PC speaker's SND_TONE event, {KEYS} keys, the card's key to sound "
                f"in the same run",

@@ -110,13 +110,18 @@ def dropouts(samples, shortest=8, near=64):
 def key_latencies(capture, presses):
     """For each press (a steady-clock moment), the time until the first sample of the next tone
     to start left the card, in ms; None for a press no tone followed before the next press."""
-    heard = [capture.played_ns(at) for at in onsets(capture.samples)]
+    return latencies_after([capture.played_ns(at) for at in onsets(capture.samples)], presses)
+
+
+def latencies_after(moments, presses):
+    """For each press, the time to the first of the (ordered) moments at or after it, in ms;
+    None where none comes before the next press."""
     latencies = []
     for k, pressed in enumerate(presses):
         following = presses[k + 1] if k + 1 < len(presses) else float("inf")
-        at = bisect.bisect_left(heard, pressed)
-        latencies.append((heard[at] - pressed) / 1e6 if at < len(heard) and heard[at] < following
-                         else None)
+        at = bisect.bisect_left(moments, pressed)
+        latencies.append((moments[at] - pressed) / 1e6
+                         if at < len(moments) and moments[at] < following else None)
     return latencies
 
 

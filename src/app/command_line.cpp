@@ -160,7 +160,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         return command;
     }
     if (!directory.empty() || app.count("-C") > 0) command.directory = directory;
-    if (*speaker_option) command.speaker = play.speaker = *SpeakerNamed(speaker);
+    if (*speaker_option) command.speaker = *SpeakerNamed(speaker);
     if (*export_command) {
         command.action = CommandLine::Action::Export;
         if (*delay) options.delay_ms = static_cast<int>(*DecimalOf(delay_ms));

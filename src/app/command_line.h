@@ -16,7 +16,7 @@ struct CommandLine {
     int exit_code = 0;  // of Exit: after the help, the version or a usage error, all printed
     std::optional<std::string> directory;
     bool full_screen = false;
-    platform::SpeakerOutput speaker;  // of the program
+    platform::SpeakerOutput speaker;  // of the program, or of play
     exporter::ExportOptions export_options;
     exporter::ImportCommand import_command;
     PlayCommand play_command;

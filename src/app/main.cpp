@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (command.action == CommandLine::Action::Import) {
         return exporter::RunImport(command.import_command);
     }
-    if (command.action == CommandLine::Action::Play) RunPlay(command.play_command);
+    if (command.action == CommandLine::Action::Play) RunPlay(command.play_command, command.speaker);
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
     RunProgram();

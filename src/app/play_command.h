@@ -10,11 +10,10 @@
 struct PlayCommand {
     std::string song;             // "-": standard input
     std::optional<int> delay_ms;  // instead of the song's own
-    platform::SpeakerOutput speaker;
-    bool quiet = false;  // no progress line
-    bool loop = false;   // again from the start, until stopped
+    bool quiet = false;           // no progress line
+    bool loop = false;            // again from the start, until stopped
 };
 
 // Ends the process: 0 at the end, 66 for a song it cannot read; Ctrl-C, SIGTERM and SIGHUP
-// end it by their signal, the speaker silenced first.
-[[noreturn]] void RunPlay(const PlayCommand& command);
+// end it by their signal, the speaker silenced first. `speaker` sounds the tones.
+[[noreturn]] void RunPlay(const PlayCommand& command, const platform::SpeakerOutput& speaker);

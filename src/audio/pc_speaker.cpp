@@ -139,24 +139,31 @@ void SilenceNow() {
     silenced_by_signal = true;
 }
 
-void OnSignal(int signal_number);
+void OnSignal(int signal_number, siginfo_t* info, void* context);
 
+// With the signal's information, which a handler there before may want in turn.
 void Install(int signal_number) {
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_sigaction = OnSignal;
     sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
     ::sigaction(signal_number, &action, nullptr);
 }
 
-void OnSignal(int signal_number) {
+void OnSignal(int signal_number, siginfo_t* info, void* context) {
     const int saved = errno;
     SilenceNow();
     for (const Handled& entry : handled) {
         if (entry.signal_number != signal_number) continue;
         const auto before = entry.before.sa_handler;
         if (before != SIG_DFL && before != SIG_IGN) {
-            before(signal_number);  // SDL's: a closed window, which shuts down as Esc does
+            // SDL's: a closed window, which shuts down as Esc does; or a sanitizer's, which
+            // takes the information.
+            if ((entry.before.sa_flags & SA_SIGINFO) != 0) {
+                entry.before.sa_sigaction(signal_number, info, context);
+            } else {
+                before(signal_number);
+            }
             errno = saved;
             return;
         }

@@ -1,12 +1,9 @@
 #include "export/export_command.h"
 
 #include <sysexits.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstring>
 
 #include "export/audio_file.h"
@@ -17,23 +14,6 @@
 
 namespace exporter {
 namespace {
-
-volatile std::sig_atomic_t interrupted = 0;
-
-void Interrupt(int signal_number) { interrupted = signal_number; }
-
-// Ctrl-C, a closed terminal and SIGTERM stop the export, unless the export was started with
-// one of them ignored (nohup): that stays as it was.
-void CatchInterrupts() {
-    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
-        struct sigaction inherited {};
-        if (::sigaction(signal_number, nullptr, &inherited) == 0 &&
-            inherited.sa_handler == SIG_IGN) {
-            continue;
-        }
-        std::signal(signal_number, Interrupt);
-    }
-}
 
 // The format --type names, else the one of OUTPUT's extension; none, with a message, else.
 std::optional<Format> FormatOf(const ExportOptions& options) {
@@ -55,33 +35,6 @@ std::optional<Format> FormatOf(const ExportOptions& options) {
     return format;
 }
 
-// One line on a terminal, rewritten in place at most ten times a second.
-class Progress {
-public:
-    Progress(const std::string& output, std::int64_t total, bool quiet)
-        : shown_(!quiet && ::isatty(STDERR_FILENO) == 1), output_(output), total_(total) {}
-    void Update(std::int64_t done) {
-        if (!shown_) return;
-        const auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(100)) return;
-        last_ = now;
-        std::fprintf(stderr, "\rvrandolk: exporting %s: %3d %%", output_.c_str(),
-                     static_cast<int>(100 * done / std::max<std::int64_t>(total_, 1)));
-        std::fflush(stderr);
-        written_ = true;
-    }
-    ~Progress() {
-        if (written_) std::fprintf(stderr, "\r\033[K");
-    }
-
-private:
-    bool shown_;
-    bool written_ = false;
-    std::string output_;
-    std::int64_t total_;
-    std::chrono::steady_clock::time_point last_{};
-};
-
 // Renders and writes; false with a message when it failed, or when interrupted.
 bool Write(Format format, const song::Song& song, const ExportOptions& options,
            const OutputFile& output, std::string& message) {
@@ -94,13 +47,15 @@ bool Write(Format format, const song::Song& song, const ExportOptions& options,
         message = Reason(errno);
         return false;
     }
-    Progress progress(options.output, SongSamples(song::PlaybackSteps(song), options.rate_hz),
-                      options.quiet);
+    const std::int64_t total =
+        std::max<std::int64_t>(SongSamples(song::PlaybackSteps(song), options.rate_hz), 1);
+    ProgressLine progress(options.quiet);
     return WriteAudio(
         output.descriptor(), output.name(), format, song, options.rate_hz,
         [&](std::int64_t done) {
-            progress.Update(done);
-            return interrupted == 0;
+            progress.Show("\rvrandolk: exporting %s: %3d %%", options.output.c_str(),
+                          static_cast<int>(100 * done / total));
+            return Interruption() == 0;
         },
         message);
 }
@@ -115,10 +70,9 @@ int Export(const song::Song& song, Format format, const ExportOptions& options) 
     std::string message;
     if (!Write(format, song, options, output, message)) {
         output.Abandon();
-        if (interrupted != 0) {
+        if (Interruption() != 0) {
             Say("export interrupted; " + options.output + " is not written");
-            std::signal(interrupted, SIG_DFL);
-            std::raise(interrupted);
+            EndByInterruption();
         }
         Say("cannot write " + options.output + ": " + message);
         return EX_IOERR;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +16,10 @@
 
 namespace exporter {
 namespace {
+
+volatile std::sig_atomic_t interruption = 0;
+
+void Interrupt(int signal_number) { interruption = signal_number; }
 
 bool IsStream(const std::string& path) {
     struct stat info {};
@@ -67,6 +73,49 @@ bool CopyScratch(int scratch, int stream, std::string_view name) {
 void Say(const std::string& line) { std::fprintf(stderr, "vrandolk: %s\n", line.c_str()); }
 
 std::string Reason(int error) { return std::strerror(error); }
+
+ProgressLine::ProgressLine(bool quiet) : shown_(!quiet && ::isatty(STDERR_FILENO) == 1) {}
+
+void ProgressLine::Show(const char* format, ...) {
+    if (!shown_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (written_ && now - last_ < std::chrono::milliseconds(100)) return;
+    last_ = now;
+    std::va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fflush(stderr);
+    written_ = true;
+}
+
+void ProgressLine::Erase() {
+    if (written_) std::fprintf(stderr, "\r\033[K");
+    written_ = false;
+}
+
+void CatchInterrupts() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction inherited {};
+        if (::sigaction(signal_number, nullptr, &inherited) == 0 &&
+            inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
+        struct sigaction action {};
+        action.sa_handler = Interrupt;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+int Interruption() { return interruption; }
+
+void EndByInterruption() {
+    const int signal_number = interruption;
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
 
 bool IsSameFile(const std::string& a, const std::string& b) {
     if (a == kStandardStream || b == kStandardStream) return false;

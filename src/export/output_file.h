@@ -1,9 +1,11 @@
 // What the commands write, whole or not at all: a copy that takes OUTPUT's place only when it
 // is complete, or, for standard output ("-"), a pipe or a device, a scratch file copied there at
-// the end (an encoder goes back to write its header, and such an OUTPUT cannot). And the
-// commands' messages, "vrandolk: " and what is wrong, on stderr.
+// the end (an encoder goes back to write its header, and such an OUTPUT cannot). And what the
+// commands share besides: their messages, "vrandolk: " and what is wrong, on stderr, their
+// progress line, and the signals that stop them.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,33 @@ inline constexpr std::string_view kStandardStream = "-";
 void Say(const std::string& line);
 // The system's text for an error number.
 std::string Reason(int error);
+
+// One line on stderr where it is a terminal, rewritten in place at most ten times a second and
+// erased at the end.
+class ProgressLine {
+public:
+    explicit ProgressLine(bool quiet);
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+    ~ProgressLine() { Erase(); }
+    // The line as printf writes it, from "\r"; nothing within a tenth of a second of the last.
+    void Show(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void Erase();
+
+private:
+    bool shown_;
+    bool written_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+// Ctrl-C, a closed terminal and SIGTERM stop a command, unless it was started with one of them
+// ignored (nohup): that stays as it was. A read or a write they come amid goes on; a sleep
+// ends early, for the command to see them.
+void CatchInterrupts();
+// The one of them that came since, or 0.
+int Interruption();
+// Ends the process by that signal, as it would have ended it uncaught: the shell sees 128 + it.
+void EndByInterruption();
 
 // The two paths name one file (by one name, or through a link, or a hard link): writing the
 // one would destroy the other. Never so for a standard stream.

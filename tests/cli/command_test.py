@@ -32,14 +32,20 @@ class CommandTest(unittest.TestCase):
             return f.read()
 
     def run_binary(self, *args, cwd=None, stdin=None, **kwargs):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        return subprocess.run([BINARY, *args], cwd=cwd or self.dir, env=env, input=stdin,
-                              capture_output=True, timeout=120, **kwargs)
+        return subprocess.run([BINARY, *args], cwd=cwd or self.dir, env=binary_env(),
+                              input=stdin, capture_output=True, timeout=120, **kwargs)
 
     def succeeds(self, *args, **kwargs):
         result = self.run_binary(*args, **kwargs)
         self.assertEqual(result.returncode, 0, result.stderr)
         return result
+
+
+def binary_env(**extra):
+    """This environment without a display, and with `extra`."""
+    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+    env.update(extra)
+    return env
 
 
 def song(tones, delay_ms, texts=("-",) * 6):

@@ -32,6 +32,17 @@ def ignoring_hangups():
     signal.signal(signal.SIGHUP, signal.SIG_IGN)  # as nohup leaves it
 
 
+def sleeping_binary(pid):
+    """The process runs the binary (it is past the fork that starts it) and sleeps."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            state = stat.read().rsplit(")", 1)[1].split()[0]
+        return state == "S" and os.readlink(f"/proc/{pid}/exe") == \
+            os.path.realpath(command_test.BINARY)
+    except OSError:
+        return False
+
+
 class PlayTest(CommandTest):
     folder_prefix = "vrandolk-play-"
 
@@ -41,11 +52,10 @@ class PlayTest(CommandTest):
         return reader
 
     def start(self, *args, preexec_fn=quiet_child, **kwargs):
-        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        env["SDL_AUDIODRIVER"] = "dummy"
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
-        process = subprocess.Popen([command_test.BINARY, *args], cwd=self.dir, env=env,
+        process = subprocess.Popen([command_test.BINARY, *args], cwd=self.dir,
+                                   env=command_test.binary_env(SDL_AUDIODRIVER="dummy"),
                                    preexec_fn=preexec_fn, **kwargs)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
@@ -132,6 +142,17 @@ class PlayTest(CommandTest):
         self.assertEqual(code, 0, err)
         self.assertEqual(reader.settle(), [0, 500, 600, 700, 0])
 
+    def test_ctrl_c_ends_a_wait_on_standard_input(self):
+        # The pipe stays open and sends nothing: the program waits in its read of the song.
+        process = self.start("play", "-", "-q", stdin=subprocess.PIPE)
+        end = time.monotonic() + 10
+        while time.monotonic() < end and not sleeping_binary(process.pid):
+            time.sleep(0.01)
+        process.send_signal(signal.SIGINT)
+        code = process.wait(timeout=3)
+        _, err = process.communicate()
+        self.assertEqual(code, -signal.SIGINT, err.decode())
+
     def test_loop_plays_again_until_stopped(self):
         reader = self.speaker()
         self.write("song.raw", command_test.song([500, 600], 30))
@@ -167,8 +188,7 @@ class PlayTest(CommandTest):
         for speaker, named in cases:
             with self.subTest(speaker):
                 disk = self.path("card.pcm")
-                env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
-                env.update(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk)
+                env = command_test.binary_env(SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=disk)
                 result = subprocess.run([command_test.BINARY, "play", "song.raw",
                                          "--speaker", speaker], cwd=self.dir, env=env,
                                         capture_output=True, timeout=60, start_new_session=True)

@@ -8,8 +8,7 @@ import select
 import struct
 import time
 
-EVENT = struct.Struct("qqHHi")
-EV_SND, SND_TONE = 0x12, 0x02
+from speaker_reader import EV_SND, EVENT, SND_TONE
 
 
 def _ioc(direction, number, size):
