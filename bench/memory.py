@@ -1,6 +1,7 @@
 """Memory: the peak resident memory (VmHWM) of the real program, untraced, over a session that
 records 556 tones typed one by one, saves them (F2), loads them again (F3) and plays them
-(Space). The delay is first set to 10 ms ([ nine times) so the playback is short."""
+(Space). The delay is first set to 10 ms ([ nine times) so the playback is short. Beside it the
+plain SDL2 reference's (reference.cpp) at 64 frames, its picture shown, after 50 keys."""
 
 import os
 import random
@@ -14,6 +15,8 @@ TONES = 556
 TYPE_DELAY_MS = 220
 DELAY_MS = 10
 TARGET_MB = 40
+TARGET_RATIO = 1.2
+REFERENCE_KEYS = 50
 
 
 def peak_kb(pid):
@@ -49,5 +52,21 @@ def measure(session):
         program.close()
     if saved != TONES:
         raise RuntimeError(f"the session saved {saved} tones, not {TONES}")
+    floor = reference_peak_kb(session, letters[:REFERENCE_KEYS])
+    ratio = peak / floor
     return [Row(f"peak memory, recording, saving, loading and playing {TONES} tones",
-                f"{peak / 1024:.1f} MB (VmHWM)", f"≤ {TARGET_MB} MB", peak / 1024 <= TARGET_MB)]
+                f"{peak / 1024:.1f} MB (VmHWM); the reference {floor / 1024:.1f} MB: ratio "
+                f"{ratio:.2f}", f"≤ {TARGET_MB} MB; ratio ≤ {TARGET_RATIO}",
+                peak / 1024 <= TARGET_MB and ratio <= TARGET_RATIO)]
+
+
+def reference_peak_kb(session, letters):
+    reference = session.start_reference(session.workdir("memory-reference"), session.audio_env(),
+                                        frames=64)
+    try:
+        session.display.run("xdotool", "windowfocus", "--sync", reference.window_id)
+        session.display.run("xdotool", "type", "--delay", str(TYPE_DELAY_MS), letters)
+        time.sleep(1)
+        return peak_kb(reference.process.pid)
+    finally:
+        reference.close()

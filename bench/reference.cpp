@@ -1,15 +1,18 @@
 // The floor under the program's key-to-sound latency: plain SDL2 with the program's device
 // settings (48 kHz, mono, 16 bit, 128-frame buffers unless told otherwise) and a square wave of
 // 60 ms that starts at the first sample of the next buffer the device asks for after a key goes
-// down. It draws nothing and keeps no time of its own, so what it measures belongs to SDL, the
-// display and the sound path alone.
+// down. It draws one picture at start and keeps no time of its own, so what it measures
+// belongs to SDL, the display and the sound path alone.
 //   bench_reference [BUFFER_FRAMES]
+// Its first line, once the sound is open and the picture shown: the audio driver, the buffer
+// it gave, and the steady clock's nanoseconds (CLOCK_MONOTONIC) when the picture was shown.
 #include <SDL.h>
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -47,6 +50,8 @@ void Render(void* data, Uint8* stream, int length) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The cheapest picture SDL shows on X11: the window's own surface, not a GL renderer.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO) != 0) {
         std::fprintf(stderr, "bench_reference: %s\n", SDL_GetError());
         return 1;
@@ -67,7 +72,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_reference: %s\n", SDL_GetError());
         return 1;
     }
-    std::printf("%s %d\n", SDL_GetCurrentAudioDriver(), have.samples);
+    // One picture, as any program with a window shows: the start-up benchmark's first pixel.
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface == nullptr) {
+        std::fprintf(stderr, "bench_reference: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 170));
+    SDL_UpdateWindowSurface(window);
+    timespec shown{};
+    clock_gettime(CLOCK_MONOTONIC, &shown);
+    std::printf("%s %d %lld\n", SDL_GetCurrentAudioDriver(), have.samples,
+                static_cast<long long>(shown.tv_sec) * 1000000000LL + shown.tv_nsec);
     std::fflush(stdout);
     SDL_PauseAudioDevice(device, 0);
     SDL_Event event;

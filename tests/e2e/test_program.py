@@ -3,6 +3,7 @@ whole session of recording, playing, saving and loading."""
 
 import os
 import shutil
+import signal
 import tempfile
 import time
 
@@ -30,6 +31,17 @@ class ProgramTest(harness.WindowTestCase):
         self.assertTrue(lines[0].startswith("Vrandolk v1.0" + " " * 10), lines[0])
         self.assertEqual(lines[1], "\u25a0 Nahravam ...")
         self.assertNotIn(GRAPHICS_FAILURE, program.stderr())
+
+    def test_ctrl_c_during_the_banner_ends_the_program_there(self):
+        """The display is connected while the banner waits; Ctrl+C there still does what it
+        does to any program in a terminal, and no window ever opens."""
+        program = self.start()
+        harness.wait_for(lambda: "Nahravam" in program.stdout(), 5, "the second line")
+        program.process.send_signal(signal.SIGINT)
+        self.assertEqual(program.wait(timeout=5), -signal.SIGINT)
+        windows = self.display.run("xdotool", "search", "--all", "--pid", str(program.pid),
+                                   "--name", "Vrandolk", check=False).split()
+        self.assertEqual(windows, [])
 
     def test_the_window_shows_the_screen_of_the_scenario_tests(self):
         program = self.started()

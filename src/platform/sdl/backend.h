@@ -17,6 +17,9 @@ inline std::int64_t NowNs() {
 
 // The window (window.cpp).
 bool VideoOpen();
+// Before the window opens, while the program waits: the display is connected, which shows
+// nothing and is most of the time from the end of the waits to the first picture. Once.
+void PrepareVideo();
 // Whether the window has shown a picture since it opened.
 bool PictureShown();
 // Pixels changed, or the window needs its picture again, and it is not on screen yet.

@@ -203,7 +203,9 @@ void WaitMs(std::uint16_t delay_ms) {
     // A program that waits is busy: its next poll does not sleep.
     Inputs().empty_polls = 0;
     if (delay_ms == 0) return;
-    ServeUntil(Clock::now() + milliseconds(delay_ms));
+    const auto deadline = Clock::now() + milliseconds(delay_ms);
+    PrepareVideo();
+    ServeUntil(deadline);
 }
 
 void SetShutdownRoutine(ShutdownRoutine routine) { Inputs().shutdown = routine; }

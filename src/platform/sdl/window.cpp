@@ -2,6 +2,8 @@
 // surface whenever the program waits, blocks, or polls and finds no key. Only what changed
 // since the last update is converted, scaled and sent; a GPU renderer would bring a GL
 // driver's start-up and tens of megabytes for a 640 x 480 picture in 16 colours.
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -25,11 +27,15 @@ constexpr auto kPresentMargin = std::chrono::microseconds(300);
 
 struct WindowState {
     SDL_Window* window = nullptr;
-    // The window's surface as SDL last gave it (a resize replaces it), and the image at its
-    // own size in the same pixel format, for SDL to scale from.
+    // The window's surface as SDL last gave it (a resize replaces it), and where the screen
+    // goes in it.
     SDL_Surface* surface = nullptr;
     int surface_w = 0;
     int surface_h = 0;
+    ImageRect fit{};
+    // Only for a scaled screen, or a surface not of 32-bit pixels: the image at the screen's own
+    // size, for SDL to scale from. At the screen's size the colours go straight into the
+    // surface, and this 1.2 MB copy is not made.
     SDL_Surface* image = nullptr;
     std::array<std::uint32_t, kColourCount> colours{};
     Clock::duration frame_interval = RefreshInterval(kDefaultRefreshHz);
@@ -94,46 +100,63 @@ bool CreateWindow() {
     return true;
 }
 
-// A new window surface: the image is made again in its format, and all of it is sent.
+// A new window surface: the image is made again in its format where one is needed, and all of
+// it is sent.
 bool AdoptSurface(SDL_Surface* surface) {
     auto& v = Window();
     if (v.image != nullptr) SDL_FreeSurface(v.image);
-    const Uint32 format = surface->format->BytesPerPixel == 4
-                              ? surface->format->format
-                              : static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888);
-    v.image = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32, format);
-    if (v.image == nullptr) return false;
-    SDL_SetSurfaceBlendMode(v.image, SDL_BLENDMODE_NONE);
+    v.image = nullptr;
+    const ImageRect fit = FitImage(surface->w, surface->h);
+    const bool direct =
+        surface->format->BytesPerPixel == 4 && fit.w == kScreenWidthPx && fit.h == kScreenHeightPx;
+    if (!direct) {
+        const Uint32 format = surface->format->BytesPerPixel == 4
+                                  ? surface->format->format
+                                  : static_cast<Uint32>(SDL_PIXELFORMAT_XRGB8888);
+        v.image = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidthPx, kScreenHeightPx, 32, format);
+        if (v.image == nullptr) return false;
+        SDL_SetSurfaceBlendMode(v.image, SDL_BLENDMODE_NONE);
+    }
+    const SDL_PixelFormat* format = direct ? surface->format : v.image->format;
     for (int i = 0; i < kColourCount; ++i) {
         const Rgb c = kVgaPalette[i];
-        v.colours[i] = SDL_MapRGB(v.image->format, c.r, c.g, c.b);
+        v.colours[i] = SDL_MapRGB(format, c.r, c.g, c.b);
     }
     v.surface = surface;
     v.surface_w = surface->w;
     v.surface_h = surface->h;
+    v.fit = fit;
     return true;
 }
 
-// Colour numbers to the image's pixels, for one rectangle of the screen.
+// Colour numbers to pixels, for one rectangle of the screen: into the image, or straight into
+// the window where there is none.
 void Convert(const ImageRect& r) {
     auto& v = Window();
+    SDL_Surface* into = v.image != nullptr ? v.image : v.surface;
+    const int at_x = v.image != nullptr ? 0 : v.fit.x;
+    const int at_y = v.image != nullptr ? 0 : v.fit.y;
     const auto& pixels = gfx::Graphics().pixels;
     for (int y = r.y; y < r.y + r.h; ++y) {
         auto* row =
-            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(v.image->pixels) +
-                                             static_cast<std::ptrdiff_t>(y) * v.image->pitch);
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(into->pixels) +
+                                             static_cast<std::ptrdiff_t>(y + at_y) * into->pitch) +
+            at_x;
         const std::uint8_t* source = &pixels[static_cast<std::size_t>(y) * kScreenWidthPx];
         for (int x = r.x; x < r.x + r.w; ++x) row[x] = v.colours[source[x] & 0x0F];
     }
 }
 
-// One rectangle of the image into the window, scaled; where it went.
-SDL_Rect Blit(const ImageRect& r, const ImageRect& fit) {
+// One rectangle of the screen into the window, scaled where it must be; where it went.
+SDL_Rect Send(const ImageRect& r) {
     auto& v = Window();
+    const ImageRect& fit = v.fit;
+    Convert(r);
     SDL_Rect from{r.x, r.y, r.w, r.h};
     SDL_Rect to{fit.x + r.x * fit.w / kScreenWidthPx, fit.y + r.y * fit.h / kScreenHeightPx,
                 r.w * fit.w / kScreenWidthPx, r.h * fit.h / kScreenHeightPx};
     const SDL_Rect sent = to;
+    if (v.image == nullptr) return sent;
     if (to.w == from.w && to.h == from.h) {
         SDL_BlitSurface(v.image, &from, v.surface, &to);
     } else {
@@ -144,22 +167,18 @@ SDL_Rect Blit(const ImageRect& r, const ImageRect& fit) {
 
 const ImageRect kWholeScreen{0, 0, kScreenWidthPx, kScreenHeightPx};
 
-// The whole window again: the letterbox bands and the image.
-void Repaint(const ImageRect& fit) {
+// The whole window again: the letterbox bands and the screen.
+void Repaint() {
     auto& v = Window();
     SDL_FillRect(v.surface, nullptr, SDL_MapRGB(v.surface->format, 0, 0, 0));
-    Convert(kWholeScreen);
-    Blit(kWholeScreen, fit);
+    Send(kWholeScreen);
     SDL_UpdateWindowSurface(v.window);
 }
 
-void SendChanges(const ImageRect& fit) {
+void SendChanges() {
     const auto changes = ChangedRects(gfx::Graphics().changes);
     std::array<SDL_Rect, FrameChanges::kMaxRects> sent{};
-    for (int i = 0; i < changes.count; ++i) {
-        Convert(changes.rects[i]);
-        sent[i] = Blit(changes.rects[i], fit);
-    }
+    for (int i = 0; i < changes.count; ++i) sent[i] = Send(changes.rects[i]);
     if (changes.count > 0)
         SDL_UpdateWindowSurfaceRects(Window().window, sent.data(), changes.count);
 }
@@ -171,12 +190,11 @@ void Present(Clock::time_point now) {
     const bool replaced =
         surface != v.surface || surface->w != v.surface_w || surface->h != v.surface_h;
     if (replaced && !AdoptSurface(surface)) return;
-    const ImageRect fit = FitImage(surface->w, surface->h);
     // Shrunk below the screen's size, pixels do not map one to a whole block: all goes.
-    if (replaced || v.exposed || fit.w < kScreenWidthPx) {
-        Repaint(fit);
+    if (replaced || v.exposed || v.fit.w < kScreenWidthPx) {
+        Repaint();
     } else {
-        SendChanges(fit);
+        SendChanges();
     }
     if (trace::On()) trace::Presented(NowNs(), gfx::Graphics().draw_count);
     gfx::Graphics().changes.Clear();
@@ -190,6 +208,47 @@ void Present(Clock::time_point now) {
 }  // namespace
 
 bool VideoOpen() { return Window().window != nullptr; }
+
+namespace {
+
+// SDL takes SIGINT and SIGTERM as it connects (a quit event, where nobody else has them); made
+// early, the connection leaves them as they were until the window opens.
+struct EarlyVideo {
+    bool tried = false;
+    bool holding = false;
+    struct sigaction sdl_int {};
+    struct sigaction sdl_term {};
+};
+
+EarlyVideo& Early() {
+    static EarlyVideo early;
+    return early;
+}
+
+// The window opens: SDL's handlers stand from now on, as if it had connected just now.
+void ReleaseSignals() {
+    auto& e = Early();
+    if (!e.holding) return;
+    e.holding = false;
+    sigaction(SIGINT, &e.sdl_int, nullptr);
+    sigaction(SIGTERM, &e.sdl_term, nullptr);
+}
+
+}  // namespace
+
+void PrepareVideo() {
+    auto& e = Early();
+    if (e.tried || VideoOpen()) return;
+    e.tried = true;
+    struct sigaction int_before {};
+    struct sigaction term_before {};
+    sigaction(SIGINT, nullptr, &int_before);
+    sigaction(SIGTERM, nullptr, &term_before);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;  // OpenGraphics tries again, and says so
+    sigaction(SIGINT, &int_before, &e.sdl_int);
+    sigaction(SIGTERM, &term_before, &e.sdl_term);
+    e.holding = true;
+}
 
 bool PictureShown() { return Window().last_present != Clock::time_point{}; }
 
@@ -243,7 +302,8 @@ int OpenGraphics() {
         gfx::ResetGraphics();
         return 0;
     }
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
+    ReleaseSignals();
     // X11 has a surface of its own for a window (shared memory); SDL would otherwise make a GL
     // renderer to show it, and try GL out once to decide. Elsewhere SDL's choice stands.
     const char* driver = SDL_GetCurrentVideoDriver();
