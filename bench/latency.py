@@ -6,6 +6,7 @@ stamp to the moment the first sample of its tone (where it first reaches half it
 the card. Both programs see the same machine at the same time, so the ratio is fair under any
 load."""
 
+import bisect
 import os
 import statistics
 import subprocess
@@ -104,6 +105,14 @@ def recoveries(capture, presses, latencies):
     return changes
 
 
+def at_least_buffers(trace, presses, latencies):
+    """The latencies of the keys pressed while the program's device had its least buffers."""
+    least = min(frames for _, frames, _ in trace.devices)
+    opened = [ns for ns, _, _ in trace.devices]
+    return [ms for ns, ms in zip(presses, latencies)
+            if trace.devices[max(0, bisect.bisect_right(opened, ns) - 1)][1] == least]
+
+
 def measure_run(result, name="the steady card"):
     keys = playout.key_latencies(result.captures[0], result.presses)
     program = figures(keys)
@@ -112,9 +121,18 @@ def measure_run(result, name="the steady card"):
     ratio_median, ratio_p99 = program[0] / reference[0], program[1] / reference[1]
     missed = f"; keys without a tone: {program[2]} and {reference[2]}" if program[2] or \
         reference[2] else ""
+    clicks = len(result.captures[0].dry), len(result.captures[1].dry)
+    if any(clicks):
+        missed += f"; underruns amid sound: program {clicks[0]}, reference {clicks[1]}"
     if changes:
-        missed += (f"; {len(changes)} underruns amid sound, the latency 1 to 5 s after each "
-                   f"within {max(abs(c) for c in changes):.3f} ms of the 5 s before")
+        missed += (f"; the latency 1 to 5 s after each of the program's within "
+                   f"{max(abs(c) for c in changes):.3f} ms of the 5 s before")
+    sizes = {frames for _, frames, _ in result.trace.devices}
+    least = [ms for ms in at_least_buffers(result.trace, result.presses, keys) if ms]
+    if len(sizes) > 1 and least:
+        missed += (f"; its buffers took {len(sizes)} sizes, and at the least of them its "
+                   f"median was {statistics.median(least):.2f} ms, p99 "
+                   f"{playout.percentile(least, 0.99):.2f} ms ({len(least)} keys)")
     return Row(
         f"key-to-sound latency at play-out, {len(result.presses)} keys each, {name}",
         f"program median {program[0]:.2f} ms, p99 {program[1]:.2f} ms; reference "

@@ -65,18 +65,25 @@ def wrapper(directory, binary, prefix):
 
 
 def play(session, refused, audio_env=None, label="load", after=None):
-    """Ten minutes of the song in a loop under the hog; the trace and the card's capture."""
+    """Ten minutes of the song in a loop under the hog, beside the reference sounding all the
+    while at 64 frames on a card of its own; the trace, the card's capture and the
+    reference's."""
     directory = session.workdir(label)
     capture = os.path.join(directory, "card")
+    reference_capture = os.path.join(directory, "reference.card")
     write_song(os.path.join(directory, SONG_FILE))
-    env = (audio_env or session.audio_env)(capture)
+    audio_env = audio_env or session.audio_env
     binary = session.binary("vrandolk")
     if refused:
         binary = wrapper(directory, binary, REFUSED)
     hog = Hog()
+    reference = None
     try:
-        program = session.start(directory, audio=env, binary=binary)
+        reference = session.start_reference(directory, audio_env(reference_capture), frames=64,
+                                            prefix=REFUSED if refused else (), drone=True)
+        program = session.start(directory, audio=audio_env(capture), binary=binary)
         try:
+            program.display.run("xdotool", "windowfocus", "--sync", program.window.id)
             program.key("F3")
             ends = time.monotonic() + MINUTES * 60
             while time.monotonic() < ends:
@@ -85,11 +92,15 @@ def play(session, refused, audio_env=None, label="load", after=None):
             end(program, timeout=60)
         finally:
             program.close()
+            reference.close()
             if after:
                 after()
     finally:
+        if reference is not None:
+            reference.close()
         hog.stop()
-    return backend_trace.read(os.path.join(directory, "trace")), playout.read(capture)
+    return (backend_trace.read(os.path.join(directory, "trace")), playout.read(capture),
+            playout.read(reference_capture))
 
 
 def event_latencies(trace, capture):
@@ -150,7 +161,7 @@ def underruns_by_size(trace, capture):
 
 
 def measure_one(session, refused, audio_env=None, name="the steady card", after=None):
-    trace, capture = play(session, refused, audio_env, after=after)
+    trace, capture, reference = play(session, refused, audio_env, after=after)
     # Behind a server a late client leaves a gap of silence in the sound instead.
     gaps = playout.dropouts(capture.samples)
     latencies = event_latencies(trace, capture)
@@ -167,7 +178,8 @@ def measure_one(session, refused, audio_env=None, name="the steady card", after=
         f"underruns in {MINUTES:g} min of a song in a loop, a CPU hog on every core, {name}, "
         f"audio thread {'refused' if refused else 'asking for'} real time",
         f"{len(capture.dry)} amid sound, {len(capture.stops)} in silence, {gaps} gaps in the "
-        f"sound; audio thread {priority}; "
+        f"sound (the reference beside it, sounding all the while at 64 frames: "
+        f"{len(reference.dry)} amid sound); audio thread {priority}; "
         f"buffers {sizes}, last {trace.devices[-1][1]}; event latency median "
         f"{statistics.median(ms):.2f} ms, p99 {playout.percentile(ms, 0.99):.2f} ms; after an "
         f"underrun back within {worst:.3f} ms ({len(changes)} underruns away from a resize)",

@@ -67,6 +67,7 @@ def measure(session):
             continue
         try:
             result = latency.run(session, audio=path.env, keys=PATH_KEYS, label="path",
+                                 reference_frames=64,
                                  after=path.close)
             rows.append(latency.measure_run(result, path.name))
         except Exception as error:  # a server that cannot start here is a finding too

@@ -3,7 +3,9 @@
 // 60 ms that starts at the first sample of the next buffer the device asks for after a key goes
 // down. It draws one picture at start and keeps no time of its own, so what it measures
 // belongs to SDL, the display and the sound path alone.
-//   bench_reference [BUFFER_FRAMES]
+//   bench_reference [BUFFER_FRAMES [drone]]
+// With `drone` it sounds from the start to the end, keys or not: a card that runs dry meanwhile
+// clicks, as the program's does amid a song.
 // Its first line, once the sound is open and the picture shown: the audio driver, the buffer
 // it gave, and the steady clock's nanoseconds (CLOCK_MONOTONIC) when the picture was shown.
 #include <SDL.h>
@@ -12,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 
 namespace {
@@ -28,14 +31,16 @@ struct Voice {
     int seen = 0;
     int left = 0;
     int at = 0;
+    bool drone = false;
 };
 
 void Render(void* data, Uint8* stream, int length) {
     auto& voice = *static_cast<Voice*>(data);
     const int now = pressed.load(std::memory_order_acquire);
     if (now != voice.seen) {
-        voice = {now, kToneSamples, 0};
+        voice = {now, kToneSamples, 0, voice.drone};
     }
+    if (voice.drone) voice.left = kToneSamples;
     auto* out = reinterpret_cast<std::int16_t*>(stream);
     for (int i = 0; i < length / 2; ++i) {
         const bool low = (voice.at / kHalfPeriodSamples) % 2 != 0;
@@ -59,6 +64,7 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("Reference", SDL_WINDOWPOS_UNDEFINED,
                                           SDL_WINDOWPOS_UNDEFINED, 640, 480, SDL_WINDOW_SHOWN);
     Voice voice;
+    voice.drone = argc > 2 && std::strcmp(argv[2], "drone") == 0;
     SDL_AudioSpec want{};
     want.freq = kRateHz;
     want.format = AUDIO_S16SYS;

@@ -39,9 +39,22 @@ def latency_at_64(session):
     return [latency.measure_run(result, "the steady card, the reference at 64 frames")]
 
 
+def latency_at_64_under_load(session):
+    """The same with a CPU hog on every core at normal priority (load.Hog), both programs'
+    sound threads at real-time priority where the machine grants it."""
+    hog = load.Hog()
+    try:
+        result = latency.run(session, label="latency64-hog", reference_frames=64)
+    finally:
+        hog.stop()
+    return [latency.measure_run(result, "the steady card under a CPU hog on every core, the "
+                                "reference at 64 frames")]
+
+
 BENCHMARKS = {
     "latency": keys_and_tones,  # key-to-sound latency and tone length, from one session
     "latency64": latency_at_64,
+    "latency64-hog": latency_at_64_under_load,
     "rhythm": rhythm.measure,
     "idle": idle.measure,
     "passes": passes.measure,
@@ -57,7 +70,7 @@ BENCHMARKS = {
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "latency64", "rhythm", "idle", "passes", "startup", "memory", "export", "formats",
+DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "startup", "memory", "export", "formats",
            "pcspkr", "web"]
 
 

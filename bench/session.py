@@ -90,10 +90,11 @@ class Session:
                            timeout=timeout, check=True)
         return backend_trace.read(os.path.join(workdir, "trace"))
 
-    def start_reference(self, workdir, audio, frames=128, prefix=()):
+    def start_reference(self, workdir, audio, frames=128, prefix=(), drone=False):
         """The plain SDL2 reference (reference.cpp), its window shown and its sound open;
-        `prefix` runs it through another command (setpriv, say)."""
-        return Reference(self, workdir, audio, frames, prefix)
+        `prefix` runs it through another command (setpriv, say); with `drone` it sounds all
+        the while."""
+        return Reference(self, workdir, audio, frames, prefix, drone)
 
     def workdir(self, prefix):
         """A directory of its own for one run, removed with the session."""
@@ -113,12 +114,13 @@ class Session:
 class Reference:
     """bench_reference on the session's display, in `workdir`."""
 
-    def __init__(self, session, workdir, audio, frames, prefix=()):
+    def __init__(self, session, workdir, audio, frames, prefix=(), drone=False):
         environment = {k: v for k, v in os.environ.items() if k != "WAYLAND_DISPLAY"}
         environment.update(audio, DISPLAY=session.display.name, SDL_VIDEODRIVER="x11")
         self.display = session.display
         self.log = open(os.path.join(workdir, "reference.txt"), "w+b")
-        self.process = subprocess.Popen([*prefix, session.binary("bench_reference"), str(frames)],
+        command = [*prefix, session.binary("bench_reference"), str(frames)]
+        self.process = subprocess.Popen(command + (["drone"] if drone else []),
                                         cwd=workdir, env=environment, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.PIPE, stderr=self.log)
         try:
