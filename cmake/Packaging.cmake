@@ -80,6 +80,9 @@ install(FILES ${packaging_source}/${VRANDOLK_APP_ID}.metainfo.xml
 # The seated user's access to the PC speaker; lib/udev/rules.d under the prefix is where Debian's
 # udev reads a package's rules (/usr/lib with /usr merged).
 install(FILES ${packaging_source}/70-vrandolk-pc-speaker.rules DESTINATION lib/udev/rules.d)
+# The songs that come with the program, where Debian keeps a game's files.
+file(GLOB demo_songs ${PROJECT_SOURCE_DIR}/data/songs/*.raw)
+install(FILES ${demo_songs} DESTINATION ${CMAKE_INSTALL_DATADIR}/games/vrandolk/songs)
 install(FILES ${packaging_source}/copyright ${packaging_build}/README.md.gz
   ${packaging_build}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -14,6 +14,7 @@ constexpr std::string_view kHelp =
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
     "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--track N] [-n] "
     "[-q]\n"
+    "       vrandolk [-C DIR] --demo-songs DIR\n"
     "Melodies on a PC-speaker square wave. Without arguments the program starts in its window\n"
     "and keeps its files in the current directory.\n"
     "\n"
@@ -21,6 +22,8 @@ constexpr std::string_view kHelp =
     "      --version         show the version\n"
     "  -C, --directory DIR   work in DIR: the working file, the songs and the exports are there\n"
     "      --fullscreen      start full screen; Alt+Enter switches at any time\n"
+    "      --demo-songs DIR  copy the songs that come with the program into DIR, leaving\n"
+    "                        any song file of the same name there as it is\n"
     "      --speaker SPEAKER what sounds the tones: card (the sound card), pcspkr (the PC\n"
     "                        speaker's input device), pcspkr=DEVICE, or console (the\n"
     "                        virtual console's speaker)\n"
@@ -102,6 +105,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string directory;
     app.add_option("-C,--directory", directory);
     app.add_flag("--fullscreen", command.full_screen);
+    CLI::Option* demo_songs = app.add_option("--demo-songs", command.demo_songs);
     std::string speaker;
     CLI::Option* speaker_option = app.add_option("--speaker", speaker)->check(Speaker());
     CLI::App* export_command = app.add_subcommand("export");
@@ -161,6 +165,15 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!directory.empty() || app.count("-C") > 0) command.directory = directory;
     if (*speaker_option) command.speaker = *SpeakerNamed(speaker);
+    if (*demo_songs) {
+        if (*export_command || *import_command || *play_command) {
+            err << "vrandolk: --demo-songs is a command of its own\nTry 'vrandolk --help'.\n";
+            command.action = CommandLine::Action::Exit;
+            command.exit_code = EX_USAGE;
+            return command;
+        }
+        command.action = CommandLine::Action::DemoSongs;
+    }
     if (*export_command) {
         command.action = CommandLine::Action::Export;
         if (*delay) options.delay_ms = static_cast<int>(*DecimalOf(delay_ms));

@@ -11,10 +11,11 @@
 #include "export/import_command.h"
 
 struct CommandLine {
-    enum class Action { RunProgram, Export, Import, Play, Exit };
+    enum class Action { RunProgram, Export, Import, Play, DemoSongs, Exit };
     Action action = Action::RunProgram;
     int exit_code = 0;  // of Exit: after the help, the version or a usage error, all printed
     std::optional<std::string> directory;
+    std::string demo_songs;  // of DemoSongs: where to copy them
     bool full_screen = false;
     platform::SpeakerOutput speaker;  // of the program, or of play
     exporter::ExportOptions export_options;

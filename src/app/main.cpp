@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "app/command_line.h"
+#include "app/demo_songs_command.h"
 #include "app/main_loop.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
                   << std::strerror(errno) << "\nTry 'vrandolk --help'.\n";
         return EX_USAGE;
     }
+    if (command.action == CommandLine::Action::DemoSongs) return CopyDemoSongs(command.demo_songs);
     if (command.action == CommandLine::Action::Export) {
         return exporter::RunExport(command.export_options);
     }

@@ -9,6 +9,8 @@ import time
 
 import command_test
 from command_test import CommandTest, song, writes_unnamed
+SHIPPED_SONGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data",
+                             "songs")
 WORKED_EXAMPLE = (b"Skupina A\r\nJarni\r\n1999\r\n-\r\nPisen\r\n-\r\n150\r\n"
                   b"200\r\n400\r\n0\r\n1000\r\n")
 
@@ -32,7 +34,8 @@ class CommandLineTest(CommandTest):
         for args in (["--bogus"], ["-C"], ["extra"], ["export", "a.raw"],
                      ["export", "a.raw", "b.wav", "c"], ["export", "a.raw", "b.wav", "--delay", "x"],
                      ["export", "a.raw", "b.wav", "--delay", "65536"],
-                     ["export", "a.raw", "b.wav", "--rate", "7999"]):
+                     ["export", "a.raw", "b.wav", "--rate", "7999"], ["--demo-songs"],
+                     ["--demo-songs", "songs", "play", "a.raw"]):
             with self.subTest(args=args):
                 result = self.run_binary(*args)
                 self.assertEqual(result.returncode, 64)
@@ -40,6 +43,35 @@ class CommandLineTest(CommandTest):
                 lines = result.stderr.decode().splitlines()
                 self.assertTrue(lines[0].startswith("vrandolk: "), lines)
                 self.assertEqual(lines[-1], "Try 'vrandolk --help'.")
+
+    def test_the_songs_that_come_with_it(self):
+        shipped = sorted(n for n in os.listdir(SHIPPED_SONGS) if n.endswith(".raw"))
+        self.assertGreaterEqual(len(shipped), 6)
+        result = self.succeeds("--demo-songs", "new/songs")
+        self.assertEqual(result.stdout.decode(),
+                         f"{len(shipped)} of {len(shipped)} songs copied into new/songs\n")
+        folder = self.path("new/songs")
+        self.assertEqual(sorted(os.listdir(folder)), shipped)
+        for name in shipped:
+            with open(os.path.join(SHIPPED_SONGS, name), "rb") as f, \
+                    open(os.path.join(folder, name), "rb") as copy:
+                self.assertEqual(copy.read(), f.read(), name)
+        # A song of the same name, the user's own by now, is never written over.
+        mine = os.path.join(folder, shipped[0])
+        with open(mine, "wb") as f:
+            f.write(WORKED_EXAMPLE)
+        os.remove(os.path.join(folder, shipped[1]))
+        result = self.succeeds("-C", "new", "--demo-songs", "songs")
+        self.assertEqual(result.stdout.decode(), f"1 of {len(shipped)} songs copied into songs\n")
+        self.assertIn(f"songs/{shipped[0]} is there already, and stays as it is",
+                      result.stderr.decode())
+        with open(mine, "rb") as f:
+            self.assertEqual(f.read(), WORKED_EXAMPLE)
+        self.assertEqual(sorted(os.listdir(folder)), shipped)
+        self.write("a-file", b"")
+        result = self.run_binary("--demo-songs", "a-file/songs")
+        self.assertEqual(result.returncode, 73)
+        self.assertIn("vrandolk: cannot make a-file/songs: ", result.stderr.decode())
 
     def test_a_working_folder(self):
         folder = os.path.join(self.dir, "songs")

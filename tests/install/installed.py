@@ -44,7 +44,14 @@ def expected_files(prefix):
         "share/doc/vrandolk/README.md.gz",
     ]
     files += [f"share/icons/hicolor/{n}x{n}/apps/{APP_ID}.png" for n in ICON_SIZES]
+    files += [f"share/games/vrandolk/songs/{name}" for name in demo_songs()]
     return sorted(os.path.join(prefix, name) for name in files)
+
+
+def demo_songs():
+    """The song files that come with the program, by name."""
+    return sorted(name for name in os.listdir(os.path.join(SOURCE, "data", "songs"))
+                  if name.endswith(".raw"))
 
 
 def run(*command, env=None, check=True, timeout=120, input_text=None):

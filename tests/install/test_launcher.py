@@ -1,5 +1,6 @@
 """The desktop entry's command, as a menu starts it: in a songs folder of the user's own, made
-when missing, where the program then keeps its files."""
+when missing and given the songs that come with the program while empty, where the program then
+keeps its files."""
 
 import os
 import shlex
@@ -54,8 +55,14 @@ class LauncherTest(harness.WindowTestCase):
         self.assertFalse(os.path.exists(os.path.join(self.elsewhere, "vrandolk.tmp")))
         program.key("Escape")
         self.assertEqual(program.wait(), 0)
-        # This run used the working file, so Esc deleted it; the folder stays for the songs.
-        self.assertEqual(os.listdir(self.songs), [])
+        # This run used the working file, so Esc deleted it; the folder stays for the songs,
+        # and has those that come with the program, which the launcher gave it while empty.
+        self.assertEqual(sorted(os.listdir(self.songs)), installed.demo_songs())
+        for name in installed.demo_songs():
+            with open(os.path.join(self.songs, name), "rb") as copy, \
+                    open(os.path.join(installed.prefix(), "share/games/vrandolk/songs", name),
+                         "rb") as shipped:
+                self.assertEqual(copy.read(), shipped.read(), name)
 
     def test_loads_a_song_of_an_existing_songs_folder(self):
         os.mkdir(self.songs)

@@ -2,14 +2,17 @@
 // link or an upload bounded, named and never put over a song without asking, and the bar
 // reached from the keyboard with the keys given back to the program after a click.
 import assert from 'node:assert/strict';
-import {mkdtemp, rm} from 'node:fs/promises';
+import {mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
 import {tmpdir} from 'node:os';
-import {join} from 'node:path';
+import {dirname, join} from 'node:path';
+import {fileURLToPath} from 'node:url';
 import {after, before, test} from 'node:test';
 
 import {launch, sleep, storedFile, waitFor} from './browser.mjs';
 import {isError, link, message, nameSong, open as openPage, packed, putSong, songFile, startSite,
         type, upload, working} from './session.mjs';
+
+const SHIPPED_SONGS = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'data', 'songs');
 
 let site;
 before(async () => { site = await startSite(); });
@@ -39,6 +42,21 @@ function answer(page, yes) {
     resolve(text);
   }));
 }
+
+test('a first visit lists the songs that come with the program, and a load stores one', () =>
+  withBrowser(async (browser) => {
+    const shipped = (await readdir(SHIPPED_SONGS)).filter((name) => name.endsWith('.raw')).sort();
+    const page = await open(browser);
+    await waitFor(async () => (await listed(page)).length > 1, 'the list');
+    assert.deepEqual(await listed(page), ['', ...shipped.map((name) => `shipped:${name}`)]);
+    const [first, ...rest] = shipped;
+    const bytes = await readFile(join(SHIPPED_SONGS, first));
+    await page.select('#songs', `shipped:${first}`);
+    await page.click('#load');
+    await waitFor(async () => (await working(page)).equals(bytes), `${first} loaded`);
+    assert.ok(Buffer.from(await storedFile(page, first)).equals(bytes));
+    assert.deepEqual(await listed(page), ['', first, ...rest.map((name) => `shipped:${name}`)]);
+  }));
 
 test('a song chosen in the list loads as F1 and F3 would, and is deleted when confirmed', () =>
   withBrowser(async (browser) => {

@@ -62,9 +62,21 @@ foreach(page_file ${PAGE_FILES})
   get_filename_component(name ${page_file} NAME)
   configure_file(${page_file} ${VRANDOLK_PAGE_DIR}/${name} COPYONLY)
 endforeach()
+# The songs that come with the program, for the page's list: made from data/songs, as the
+# program's own copy is.
+file(GLOB demo_song_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/songs/*.raw)
+add_custom_command(
+  OUTPUT ${VRANDOLK_PAGE_DIR}/demo-songs.js
+  COMMAND ${CMAKE_COMMAND} -DSONGS_DIR=${PROJECT_SOURCE_DIR}/data/songs
+          -DOUT=${VRANDOLK_PAGE_DIR}/demo-songs.js -DFORM=js
+          -P ${PROJECT_SOURCE_DIR}/cmake/embed_songs.cmake
+  DEPENDS ${demo_song_files} ${PROJECT_SOURCE_DIR}/cmake/embed_songs.cmake
+  VERBATIM)
+add_custom_target(vrandolk_page_songs ALL DEPENDS ${VRANDOLK_PAGE_DIR}/demo-songs.js)
 add_custom_target(vrandolk_offline ALL
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/sw.js -DPAGE=${VRANDOLK_PAGE_DIR}
           -P ${WEB_DIR}/stamp.cmake
   BYPRODUCTS ${VRANDOLK_PAGE_DIR}/sw.js
   VERBATIM)
-add_dependencies(vrandolk_offline vrandolk_web vrandolk_web_formats vrandolk_synth)
+add_dependencies(vrandolk_offline vrandolk_web vrandolk_web_formats vrandolk_synth
+  vrandolk_page_songs)

@@ -1,5 +1,6 @@
 // The bar under the screen: the songs of this browser (load, delete), uploads and downloads,
 // and songs shared as links.
+import {DEMO_SONGS} from './demo-songs.js';
 import {pressKeys} from './keys.js';
 import {say} from './message.js';
 import {canvas} from './screen.js';
@@ -20,17 +21,28 @@ const SONG = /\.raw$/i;
 // A song's name: what the file name field allows, and ".raw".
 const SONG_NAME = /^[A-Za-z0-9]{0,8}\.raw$/;
 
+// The value of a song in the list that comes with the program and is not in this browser yet.
+const SHIPPED = 'shipped:';
+
 let Module = null;
 
 const kib = (bytes) => `${Math.round(bytes / 1024)} KiB`;
 const songList = () => document.getElementById('songs');
 
+// The browser's songs, then those that come with the program and are not among them (on a
+// first visit, all of them): one of those is put in the browser when it is first used.
 export function listSongs() {
   const songs = fileNames().filter((name) => SONG_NAME.test(name));
+  const offered = DEMO_SONGS.filter(({name}) => !songs.includes(name));
   const chosen = songList().value;
+  const shipped = document.createElement('optgroup');
+  shipped.label = 'Songs that come with Vrandolk';
+  shipped.append(...offered.map(({name}) => new Option(name, SHIPPED + name)));
   songList().replaceChildren(new Option(`Songs in this browser: ${songs.length}`, ''),
-                             ...songs.map((name) => new Option(name, name)));
-  if (songs.includes(chosen)) songList().value = chosen;
+                             ...songs.map((name) => new Option(name, name)),
+                             ...(offered.length ? [shipped] : []));
+  const values = [...songList().options].map((option) => option.value);
+  if (values.includes(chosen)) songList().value = chosen;
 }
 
 // The song's name in the file name field, as F1 would take it, then F3: the program loads it.
@@ -281,9 +293,18 @@ async function share() {
 }
 
 function chosenSong() {
-  if (songList().value) return songList().value;
-  say('Choose a song in the list first.', true);
-  return null;
+  const value = songList().value;
+  if (!value) {
+    say('Choose a song in the list first.', true);
+    return null;
+  }
+  if (!value.startsWith(SHIPPED)) return value;
+  const name = value.slice(SHIPPED.length);
+  const {text} = DEMO_SONGS.find((song) => song.name === name);
+  writeFile(name, new TextEncoder().encode(text));
+  listSongs();
+  songList().value = name;
+  return name;
 }
 
 function deleteChosen() {
