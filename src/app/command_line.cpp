@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vrandolk [-C DIR] [--fullscreen] [--speaker SPEAKER]\n"
+    "Usage: vrandolk [-C DIR] [--fullscreen] [--announce] [--speaker SPEAKER]\n"
     "       vrandolk [-C DIR] play SONG.raw [--delay MS] [--speaker SPEAKER] [--loop] [-q]\n"
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
     "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--track N] [-n] "
@@ -22,6 +22,7 @@ constexpr std::string_view kHelp =
     "      --version         show the version\n"
     "  -C, --directory DIR   work in DIR: the working file, the songs and the exports are there\n"
     "      --fullscreen      start full screen; Alt+Enter switches at any time\n"
+    "      --announce        speak what changes on the screen (speech-dispatcher)\n"
     "      --demo-songs DIR  copy the songs that come with the program into DIR, leaving\n"
     "                        any song file of the same name there as it is\n"
     "      --speaker SPEAKER what sounds the tones: card (the sound card), pcspkr (the PC\n"
@@ -105,6 +106,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string directory;
     app.add_option("-C,--directory", directory);
     app.add_flag("--fullscreen", command.full_screen);
+    app.add_flag("--announce", command.announce);
     CLI::Option* demo_songs = app.add_option("--demo-songs", command.demo_songs);
     std::string speaker;
     CLI::Option* speaker_option = app.add_option("--speaker", speaker)->check(Speaker());

@@ -17,6 +17,7 @@ struct CommandLine {
     std::optional<std::string> directory;
     std::string demo_songs;  // of DemoSongs: where to copy them
     bool full_screen = false;
+    bool announce = false;            // speak what changes on the screen
     platform::SpeakerOutput speaker;  // of the program, or of play
     exporter::ExportOptions export_options;
     exporter::ImportCommand import_command;

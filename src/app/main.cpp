@@ -8,6 +8,7 @@
 #include "app/command_line.h"
 #include "app/demo_songs_command.h"
 #include "app/main_loop.h"
+#include "platform/announce.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
 
@@ -29,5 +30,6 @@ int main(int argc, char** argv) {
     if (command.action == CommandLine::Action::Play) RunPlay(command.play_command, command.speaker);
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
+    if (command.announce) platform::SpeakAnnouncements();
     RunProgram();
 }

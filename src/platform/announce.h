@@ -20,4 +20,7 @@ inline constexpr std::chrono::milliseconds kToneReadoutQuiet{500};
 // Code page 437 text, as the console's.
 void Announce(std::string_view text, AnnounceKind kind = AnnounceKind::Now);
 
+// The window's backend: from now on the announcements are spoken (the command line asked).
+void SpeakAnnouncements();
+
 }  // namespace platform

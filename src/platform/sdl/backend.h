@@ -37,6 +37,11 @@ void MarkExposed();
 void ToggleFullScreen();
 void CloseVideo();
 
+// The voice (announce.cpp): a key came, so a tone's readout still waiting is dropped; and, as
+// the program ends, a short wait for what is still to be said to reach the speech service.
+void HeardKey();
+void SayLastWords();
+
 // The event loop (events.cpp).
 void HandleEvent(const SDL_Event& event);
 void PumpEvents();

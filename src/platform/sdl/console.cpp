@@ -48,6 +48,7 @@ int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
 void TakeOwnSignals() { SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); }
 
 void EndProcess(int exit_code) {
+    platform::sdl::SayLastWords();
     platform::sdl::CloseAudio();
     platform::sdl::CloseVideo();
     platform::sdl::trace::Write();

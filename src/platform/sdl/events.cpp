@@ -100,6 +100,7 @@ void HandleEvent(const SDL_Event& event) {
     auto& in = Inputs();
     switch (event.type) {
         case SDL_KEYDOWN: {
+            HeardKey();
             std::string names;
             const input::KeyPress press = PressOf(event.key.keysym, names);
             if (input::SwitchesFullScreen(press)) {
