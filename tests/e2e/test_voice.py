@@ -1,8 +1,12 @@
 """--announce in the real window: what changes on the screen is said through the speech service
 as it changes, a tone's frequency only once no key followed it for half a second, and without a
-speech service the program says so once and plays on silent."""
+speech service the program says so once and plays on silent. A service of the tests' own hears
+the sentences; a real speech-dispatcher, where the machine has one, gets them too."""
 
+import os
 import shutil
+import signal
+import subprocess
 import tempfile
 import time
 
@@ -10,6 +14,13 @@ import harness
 from speech_service import SpeechService
 
 STOP_INDICATOR = (412, 70)  # a pixel of its glyph, LightGreen when idle
+# speech-dispatcher's module that speaks nowhere, and a sound card that plays nothing.
+DUMMY_MODULE = "/usr/lib/speech-dispatcher-modules/sd_dummy"
+REAL_SERVICE_CONF = """AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+"""
 
 
 class VoiceTest(harness.WindowTestCase):
@@ -49,3 +60,36 @@ class VoiceTest(harness.WindowTestCase):
         self.assertEqual(len(lines), 1, lines)
         self.assertTrue(lines[0].startswith("vrandolk: no speech service ("), lines)
         self.assertTrue(lines[0].endswith("), the announcements stay silent"), lines)
+
+    def test_a_real_speech_dispatcher_hears_it(self):
+        if shutil.which("speech-dispatcher") is None or not os.path.exists(DUMMY_MODULE):
+            self.skipTest("speech-dispatcher and its dummy module are not installed here")
+        folder = tempfile.mkdtemp(prefix="vrandolk-speechd-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        config = os.path.join(folder, "config")
+        os.mkdir(config)
+        with open(os.path.join(config, "speechd.conf"), "w") as f:
+            f.write(REAL_SERVICE_CONF)
+        socket_path = os.path.join(folder, "speechd.sock")
+        logs = os.path.join(folder, "log")
+        os.mkdir(logs)
+        env = dict(os.environ, HOME=folder, XDG_RUNTIME_DIR=folder)
+        # Its log at the most detailed level shows every text a client gave it.
+        server = subprocess.Popen(
+            ["speech-dispatcher", "-s", "-l", "5", "-L", logs, "-c", "unix_socket", "-S",
+             socket_path, "-t", "0", "-P", os.path.join(folder, "pid"), "-C", config],
+            env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(server.wait, 10)
+        self.addCleanup(server.send_signal, signal.SIGTERM)
+        harness.wait_for(lambda: os.path.exists(socket_path), 10, "speech-dispatcher's socket")
+        program = self.started(f"unix_socket:{socket_path}")
+        program.key("bracketright")
+
+        def heard():
+            with open(os.path.join(logs, "speech-dispatcher.log"), errors="replace") as f:
+                return "DATA:|Delay 110 milliseconds." in f.read()
+
+        harness.wait_for(heard, 10, "the delay in speech-dispatcher's log")
+        program.key("Escape")
+        self.assertEqual(program.wait(), 0)
+        self.assertNotIn("no speech service", program.stderr())
