@@ -9,7 +9,7 @@
 namespace {
 
 constexpr std::string_view kHelp =
-    "Usage: vrandolk [-C DIR] [--fullscreen] [--announce] [--speaker SPEAKER]\n"
+    "Usage: vrandolk [-C DIR] [--fullscreen] [--lang LANG] [--announce] [--speaker SPEAKER]\n"
     "       vrandolk [-C DIR] play SONG.raw [--delay MS] [--speaker SPEAKER] [--loop] [-q]\n"
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
     "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--track N] [-n] "
@@ -23,6 +23,7 @@ constexpr std::string_view kHelp =
     "  -C, --directory DIR   work in DIR: the working file, the songs and the exports are there\n"
     "      --fullscreen      start full screen; Alt+Enter switches at any time\n"
     "      --announce        speak what changes on the screen (speech-dispatcher)\n"
+    "      --lang LANG       the screen's texts in cs (Czech, the default) or en (English)\n"
     "      --demo-songs DIR  copy the songs that come with the program into DIR, leaving\n"
     "                        any song file of the same name there as it is\n"
     "      --speaker SPEAKER what sounds the tones: card (the sound card), pcspkr (the PC\n"
@@ -107,6 +108,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     app.add_option("-C,--directory", directory);
     app.add_flag("--fullscreen", command.full_screen);
     app.add_flag("--announce", command.announce);
+    std::string language;
+    CLI::Option* language_option =
+        app.add_option("--lang", language)->check(CLI::IsMember({"cs", "en"}));
     CLI::Option* demo_songs = app.add_option("--demo-songs", command.demo_songs);
     std::string speaker;
     CLI::Option* speaker_option = app.add_option("--speaker", speaker)->check(Speaker());
@@ -167,6 +171,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!directory.empty() || app.count("-C") > 0) command.directory = directory;
     if (*speaker_option) command.speaker = *SpeakerNamed(speaker);
+    if (*language_option && language == "en") command.language = screen::Language::English;
     if (*demo_songs) {
         if (*export_command || *import_command || *play_command) {
             err << "vrandolk: --demo-songs is a command of its own\nTry 'vrandolk --help'.\n";

@@ -9,6 +9,7 @@
 #include "app/play_command.h"
 #include "export/export_command.h"
 #include "export/import_command.h"
+#include "screen/language.h"
 
 struct CommandLine {
     enum class Action { RunProgram, Export, Import, Play, DemoSongs, Exit };
@@ -17,7 +18,8 @@ struct CommandLine {
     std::optional<std::string> directory;
     std::string demo_songs;  // of DemoSongs: where to copy them
     bool full_screen = false;
-    bool announce = false;            // speak what changes on the screen
+    bool announce = false;  // speak what changes on the screen
+    screen::Language language = screen::Language::Czech;
     platform::SpeakerOutput speaker;  // of the program, or of play
     exporter::ExportOptions export_options;
     exporter::ImportCommand import_command;

@@ -11,6 +11,7 @@
 #include "platform/announce.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
+#include "screen/language.h"
 
 int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(argc, argv, std::cout, std::cerr);
@@ -31,5 +32,6 @@ int main(int argc, char** argv) {
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
     if (command.announce) platform::SpeakAnnouncements();
+    screen::SetLanguage(command.language);
     RunProgram();
 }

@@ -1,6 +1,7 @@
 #include "screen/frame.h"
 
 #include "platform/graphics.h"
+#include "screen/language.h"
 
 namespace screen {
 namespace {
@@ -111,9 +112,11 @@ void DrawScreenFrame() {
             case K::Panel:
                 DrawPanel(e.x1, e.y1, e.x2, e.y2, e.colour, e.pattern);
                 break;
-            case K::Text:
-                DrawShadowText(e.x1, e.y1, Text(e.text), e.colour);
+            case K::Text: {
+                const Placed placed = InCurrentLanguage(e.text, e.x1);
+                DrawShadowText(placed.x, e.y1, Text(placed.text), e.colour);
                 break;
+            }
             case K::ValueBox:
                 SetFillStyle(e.pattern, e.colour);
                 FillBar(e.x1, e.y1, e.x2, e.y2);

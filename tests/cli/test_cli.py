@@ -34,7 +34,7 @@ class CommandLineTest(CommandTest):
         for args in (["--bogus"], ["-C"], ["extra"], ["export", "a.raw"],
                      ["export", "a.raw", "b.wav", "c"], ["export", "a.raw", "b.wav", "--delay", "x"],
                      ["export", "a.raw", "b.wav", "--delay", "65536"],
-                     ["export", "a.raw", "b.wav", "--rate", "7999"], ["--demo-songs"],
+                     ["export", "a.raw", "b.wav", "--rate", "7999"], ["--demo-songs"], ["--lang", "de"],
                      ["--demo-songs", "songs", "play", "a.raw"]):
             with self.subTest(args=args):
                 result = self.run_binary(*args)

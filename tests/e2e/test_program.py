@@ -36,7 +36,8 @@ class ProgramTest(harness.WindowTestCase):
         """The display is connected while the banner waits; Ctrl+C there still does what it
         does to any program in a terminal, and no window ever opens."""
         program = self.start()
-        harness.wait_for(lambda: "Nahravam" in program.stdout(), 5, "the second line")
+        harness.wait_for(lambda: "Nahravam" in program.stdout(), 5, "the second line",
+                         interval=0.005)
         program.process.send_signal(signal.SIGINT)
         self.assertEqual(program.wait(timeout=5), -signal.SIGINT)
         windows = self.display.run("xdotool", "search", "--all", "--pid", str(program.pid),

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/headless/png.h"
+#include "screen/language.h"
 #include "support/scenario.h"
 
 namespace test {
@@ -45,6 +46,13 @@ void ExpectScreenMatches(const std::string& name, const headless::IndexedImage& 
 TEST_F(GoldenTest, ScreenAfterTheFirstPass) {
     Run({});
     ExpectScreenMatches("first_pass", headless::CaptureScreen());
+}
+
+TEST_F(GoldenTest, ScreenAfterTheFirstPassInEnglish) {
+    screen::SetLanguage(screen::Language::English);
+    Run({});
+    screen::SetLanguage(screen::Language::Czech);
+    ExpectScreenMatches("first_pass_english", headless::CaptureScreen());
 }
 
 TEST_F(GoldenTest, ScreenWhileAPlayedKeyIsLit) {
