@@ -7,6 +7,7 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "screen/language.h"
 #include "song/song.h"
 
 // The song file that F2 and F3 would use now, for the page's Download and Share.
@@ -14,6 +15,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vrandolk_song_file_name() {
     static std::string name;
     name = std::string(song::SongFileName(InfoField(1)).view());
     return name.c_str();
+}
+
+// Before the program starts: the screen's texts in English (1) or Czech (0), as the page's bar
+// chose.
+extern "C" EMSCRIPTEN_KEEPALIVE void vrandolk_set_language(int english) {
+    screen::SetLanguage(english != 0 ? screen::Language::English : screen::Language::Czech);
 }
 
 int main() {

@@ -42,6 +42,25 @@ test('the start screen and a lit key are the scenario tests\' pictures', async (
   }
 });
 
+test('the bar\'s language shows the screen in English, and the browser keeps the choice', async () => {
+  const browser = await launch();
+  try {
+    const page = await open(browser);
+    const czech = readGolden(await readFile(join(GOLDEN_DIR, 'first_pass.png')));
+    const english = readGolden(await readFile(join(GOLDEN_DIR, 'first_pass_english.png')));
+    await waitFor(async () => differences(await screen(page), czech) === 0, 'the Czech screen');
+    await Promise.all([page.waitForNavigation(), page.select('#language', 'en')]);
+    await waitFor(async () => differences(await screen(page), english) === 0, 'the English screen');
+    await page.reload();
+    await waitFor(async () => differences(await screen(page), english) === 0, 'English again');
+    assert.equal(await page.$eval('#language', (choice) => choice.value), 'en');
+    await Promise.all([page.waitForNavigation(), page.select('#language', 'cs')]);
+    await waitFor(async () => differences(await screen(page), czech) === 0, 'Czech again');
+  } finally {
+    await browser.close();
+  }
+});
+
 test('a round of use keeps its song in the browser and gives it for download', async () => {
   const browser = await launch();
   const downloads = await mkdtemp(join(tmpdir(), 'vrandolk-downloads-'));

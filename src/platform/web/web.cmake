@@ -14,8 +14,8 @@ target_link_libraries(vrandolk_web_synth PUBLIC vrandolk_audio)
 add_executable(vrandolk_web ${PROJECT_SOURCE_DIR}/src/app/web_main.cpp)
 target_link_libraries(vrandolk_web PRIVATE vrandolk_app vrandolk_web_backend)
 set_target_properties(vrandolk_web PROPERTIES OUTPUT_NAME vrandolk SUFFIX .js)
-# What the page calls: the song file's name.
-set(PAGE_FUNCTIONS _main _vrandolk_song_file_name)
+# What the page calls: the song file's name, and the screen's language before the start.
+set(PAGE_FUNCTIONS _main _vrandolk_song_file_name _vrandolk_set_language)
 list(JOIN PAGE_FUNCTIONS "','" page_functions)
 target_link_options(vrandolk_web PRIVATE
   -sASYNCIFY

@@ -9,6 +9,29 @@ import {closeSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
 import {flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
 
+// The screen's language as the bar last chose it: Czech unless English was. A change starts the
+// page again in it, its songs and working file kept.
+const LANGUAGE = 'vrandolk-language';
+function chosenLanguage() {
+  try {
+    return localStorage.getItem(LANGUAGE) === 'en' ? 'en' : 'cs';
+  } catch {
+    return 'cs';  // no storage for it: the default
+  }
+}
+const languageChoice = document.getElementById('language');
+languageChoice.value = chosenLanguage();
+languageChoice.addEventListener('change', () => {
+  try {
+    localStorage.setItem(LANGUAGE, languageChoice.value);
+  } catch {
+    say('This browser keeps no choice of language.', true);
+    return;
+  }
+  flushSoon();
+  location.reload();
+});
+
 const consoleLines = [];
 let ended = false;
 const ANOTHER_TAB = 'Another tab of Vrandolk keeps the working file: this tab\'s stays in this ' +
@@ -47,6 +70,7 @@ const Module = {
   page,
   noInitialRun: false,
   preRun: [() => mountFolder(Module, async () => {
+    Module._vrandolk_set_language(chosenLanguage() === 'en' ? 1 : 0);
     if (!keepsWorkingFile()) say(ANOTHER_TAB);
     storeReceived(await received);
     listSongs();

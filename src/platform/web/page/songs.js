@@ -36,9 +36,9 @@ export function listSongs() {
   const offered = DEMO_SONGS.filter(({name}) => !songs.includes(name));
   const chosen = songList().value;
   const shipped = document.createElement('optgroup');
-  shipped.label = 'Songs that come with Vrandolk';
+  shipped.label = 'Come with Vrandolk';
   shipped.append(...offered.map(({name}) => new Option(name, SHIPPED + name)));
-  songList().replaceChildren(new Option(`Songs in this browser: ${songs.length}`, ''),
+  songList().replaceChildren(new Option(`In this browser: ${songs.length}`, ''),
                              ...songs.map((name) => new Option(name, name)),
                              ...(offered.length ? [shipped] : []));
   const values = [...songList().options].map((option) => option.value);
