@@ -7,9 +7,14 @@
 #include <string>
 
 #include "core/text.h"
+#include "screen/language.h"
 #include "song/song.h"
 
 namespace sentence {
+
+// English unless a language was chosen (the command line's --lang, the page's bar): the
+// sentences follow the screen's language only when it was asked for.
+void SetLanguage(screen::Language language);
 
 enum class PlaybackEnd { Finished, Stopped };
 enum class SaveFailure { NoWorkingFile, SongUnwritable };

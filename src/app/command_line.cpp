@@ -171,7 +171,9 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     }
     if (!directory.empty() || app.count("-C") > 0) command.directory = directory;
     if (*speaker_option) command.speaker = *SpeakerNamed(speaker);
-    if (*language_option && language == "en") command.language = screen::Language::English;
+    if (*language_option) {
+        command.language = language == "en" ? screen::Language::English : screen::Language::Czech;
+    }
     if (*demo_songs) {
         if (*export_command || *import_command || *play_command) {
             err << "vrandolk: --demo-songs is a command of its own\nTry 'vrandolk --help'.\n";

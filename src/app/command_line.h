@@ -18,9 +18,9 @@ struct CommandLine {
     std::optional<std::string> directory;
     std::string demo_songs;  // of DemoSongs: where to copy them
     bool full_screen = false;
-    bool announce = false;  // speak what changes on the screen
-    screen::Language language = screen::Language::Czech;
-    platform::SpeakerOutput speaker;  // of the program, or of play
+    bool announce = false;                     // speak what changes on the screen
+    std::optional<screen::Language> language;  // --lang; the screen is Czech without it
+    platform::SpeakerOutput speaker;           // of the program, or of play
     exporter::ExportOptions export_options;
     exporter::ImportCommand import_command;
     PlayCommand play_command;

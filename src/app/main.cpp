@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iostream>
 
+#include "app/announcements.h"
 #include "app/command_line.h"
 #include "app/demo_songs_command.h"
 #include "app/main_loop.h"
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
     if (command.announce) platform::SpeakAnnouncements();
-    screen::SetLanguage(command.language);
+    if (command.language) {
+        screen::SetLanguage(*command.language);
+        sentence::SetLanguage(*command.language);
+    }
     RunProgram();
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/announcements.h"
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "screen/language.h"
@@ -17,10 +18,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* vrandolk_song_file_name() {
     return name.c_str();
 }
 
-// Before the program starts: the screen's texts in English (1) or Czech (0), as the page's bar
-// chose.
+// Before the program starts, when the page's bar chose a language: the screen's texts and the
+// announcements in English (1) or Czech (0).
 extern "C" EMSCRIPTEN_KEEPALIVE void vrandolk_set_language(int english) {
-    screen::SetLanguage(english != 0 ? screen::Language::English : screen::Language::Czech);
+    const auto language = english != 0 ? screen::Language::English : screen::Language::Czech;
+    screen::SetLanguage(language);
+    sentence::SetLanguage(language);
 }
 
 int main() {

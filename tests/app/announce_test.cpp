@@ -4,6 +4,7 @@
 #include <functional>
 #include <ostream>
 
+#include "app/announcements.h"
 #include "platform/hardware.h"
 #include "support/file_faults.h"
 #include "support/scenario.h"
@@ -38,19 +39,24 @@ using AnnounceTest = ScenarioTest;
 // The start-up's waits: the first pass comes after them.
 constexpr std::uint64_t kStartMs = 800;
 
+// Pitch steps and delays, two fields edited, a recording played, saved and loaded, and Esc.
+// F2, F3 and Esc wait for the playback, which would take them as its keys.
+std::vector<ScriptedInput> ARoundOfUse() {
+    return Concat({Keys("5+5"),
+                   Keys("]]["),
+                   {Extended(kF1)},
+                   Keys("song1"),
+                   {Code(kEnter)},
+                   {Extended(kAlt1)},
+                   Keys("Art"),
+                   {Code(kEnter)},
+                   Recording("ceg"),
+                   {Code(kSpace)},
+                   {kSave.At(9000), kLoad.At(9500), Code(kEsc).At(10000)}});
+}
+
 TEST_F(AnnounceTest, ARoundOfUseSaysEachChangeOnce) {
-    // F2, F3 and Esc wait for the playback, which would take them as its keys.
-    const auto result = Run(Concat({Keys("5+5"),
-                                    Keys("]]["),
-                                    {Extended(kF1)},
-                                    Keys("song1"),
-                                    {Code(kEnter)},
-                                    {Extended(kAlt1)},
-                                    Keys("Art"),
-                                    {Code(kEnter)},
-                                    Recording("ceg"),
-                                    {Code(kSpace)},
-                                    {kSave.At(9000), kLoad.At(9500), Code(kEsc).At(10000)}}));
+    const auto result = Run(ARoundOfUse());
     EXPECT_TRUE(result.ended);
     // The letters come one after the other and the playback's tones are the song's: no
     // frequency is said.
@@ -73,6 +79,33 @@ TEST_F(AnnounceTest, ARoundOfUseSaysEachChangeOnce) {
                           "Saved song1.raw.",
                           "Loaded song1.raw: 3 tones, delay 110 milliseconds. Artist: Art.",
                           "Vrandolk has ended.",
+                      }));
+}
+
+TEST_F(AnnounceTest, InCzechTheSameRoundSaysTheSameInCzech) {
+    sentence::SetLanguage(screen::Language::Czech);
+    const auto result = Run(ARoundOfUse());
+    sentence::SetLanguage(screen::Language::English);
+    EXPECT_TRUE(result.ended);
+    EXPECT_EQ(Said(), (std::vector<std::string>{
+                          "Vyska tonu 500 hertzu.",
+                          "Vyska tonu 501 hertzu.",
+                          "Vyska tonu 500 hertzu.",
+                          "Spozdeni 110 milisekund.",
+                          "Spozdeni 120 milisekund.",
+                          "Spozdeni 110 milisekund.",
+                          "Upravuje se nazev souboru, nejvyse 8 znaku; Enter ukonci.",
+                          "Nazev souboru: song1.",
+                          "Upravuje se interpret, nejvyse 15 znaku; Enter ukonci.",
+                          "Interpret: Art.",
+                          "Vyska tonu 100 hertzu.",
+                          "Nahravani.",
+                          "Nahravani skonceno: 3 tony.",
+                          "Prehravani.",
+                          "Prehravani skonceno.",
+                          "Ulozeno song1.raw.",
+                          "Nacteno song1.raw: 3 tony, spozdeni 110 milisekund. Interpret: Art.",
+                          "Vrandolk skoncil.",
                       }));
 }
 

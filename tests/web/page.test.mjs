@@ -56,6 +56,9 @@ test('the bar\'s language shows the screen in English, and the browser keeps the
     assert.equal(await page.$eval('#language', (choice) => choice.value), 'en');
     await Promise.all([page.waitForNavigation(), page.select('#language', 'cs')]);
     await waitFor(async () => differences(await screen(page), czech) === 0, 'Czech again');
+    // Chosen, Czech also says its announcements in Czech; by default they are English.
+    await page.waitForFunction(() => document.getElementById('announcements').textContent ===
+                               'Vyska tonu 1 hertzu.', {timeout: 15000});
   } finally {
     await browser.close();
   }

@@ -9,18 +9,20 @@ import {closeSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
 import {flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
 
-// The screen's language as the bar last chose it: Czech unless English was. A change starts the
-// page again in it, its songs and working file kept.
+// The screen's language as the bar last chose it, or null: then the screen is Czech and the
+// announcements English, as ever. A change starts the page again in it, its songs and working
+// file kept.
 const LANGUAGE = 'vrandolk-language';
 function chosenLanguage() {
   try {
-    return localStorage.getItem(LANGUAGE) === 'en' ? 'en' : 'cs';
+    const chosen = localStorage.getItem(LANGUAGE);
+    return chosen === 'en' || chosen === 'cs' ? chosen : null;
   } catch {
-    return 'cs';  // no storage for it: the default
+    return null;  // no storage for it: the default
   }
 }
 const languageChoice = document.getElementById('language');
-languageChoice.value = chosenLanguage();
+languageChoice.value = chosenLanguage() ?? 'cs';
 languageChoice.addEventListener('change', () => {
   try {
     localStorage.setItem(LANGUAGE, languageChoice.value);
@@ -70,7 +72,7 @@ const Module = {
   page,
   noInitialRun: false,
   preRun: [() => mountFolder(Module, async () => {
-    Module._vrandolk_set_language(chosenLanguage() === 'en' ? 1 : 0);
+    if (chosenLanguage()) Module._vrandolk_set_language(chosenLanguage() === 'en' ? 1 : 0);
     if (!keepsWorkingFile()) say(ANOTHER_TAB);
     storeReceived(await received);
     listSongs();
