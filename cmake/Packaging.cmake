@@ -111,6 +111,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VRANDOLK_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# --announce speaks through it, loading its library when asked; nothing else needs it.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS speech-dispatcher)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # lintian: unstripped-binary-or-object.
 set(CPACK_STRIP_FILES ON)

@@ -2,7 +2,9 @@
 // the system's usual voice. A thread of its own talks to the speech service, so the main loop
 // never waits for it; a tone's readout is said only after half a second without a key or
 // another announcement. Without a speech service one line says so, and the program carries on
-// silent.
+// silent. Its library (and GLib under it) is loaded only then: a program that says nothing
+// neither starts slower nor takes more memory for it.
+#include <dlfcn.h>
 #include <libspeechd.h>
 
 #include <chrono>
@@ -43,10 +45,16 @@ Voice& TheVoice() {
     return voice;
 }
 
+// What the program calls of libspeechd.
+struct Speech {
+    decltype(&spd_open2) open = nullptr;
+    decltype(&spd_say) say = nullptr;
+};
+
 // The latest of each kind of value is what matters: speech-dispatcher's "text" priority says
 // only the newest of several that come while it speaks, so a held key that changes the delay
 // leaves no backlog of numbers behind it.
-void Talk(SPDConnection* connection) {
+void Talk(const Speech& speech, SPDConnection* connection) {
     auto& v = TheVoice();
     std::unique_lock<std::mutex> hold(v.lock);
     for (;;) {
@@ -66,20 +74,38 @@ void Talk(SPDConnection* connection) {
         v.sentences.pop_front();
         v.busy = true;
         hold.unlock();
-        spd_say(connection, SPD_TEXT, sentence.c_str());
+        speech.say(connection, SPD_TEXT, sentence.c_str());
         hold.lock();
         v.busy = false;
         v.changed.notify_all();
     }
 }
 
+// The library's functions, or why there are none.
+bool LoadSpeech(Speech& speech, std::string& why) {
+    void* library = ::dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) {
+        why = ::dlerror();
+        return false;
+    }
+    speech.open = reinterpret_cast<decltype(&spd_open2)>(::dlsym(library, "spd_open2"));
+    speech.say = reinterpret_cast<decltype(&spd_say)>(::dlsym(library, "spd_say"));
+    if (speech.open != nullptr && speech.say != nullptr) return true;
+    why = "libspeechd.so.2 lacks spd_open2 or spd_say";
+    return false;
+}
+
 void Open() {
-    char* error = nullptr;
-    SPDConnection* connection =
-        spd_open2("vrandolk", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
-    if (connection == nullptr) {
-        std::string why = error != nullptr ? error : "no connection";
+    Speech speech;
+    std::string why;
+    SPDConnection* connection = nullptr;
+    if (LoadSpeech(speech, why)) {
+        char* error = nullptr;
+        connection = speech.open("vrandolk", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
+        if (connection == nullptr) why = error != nullptr ? error : "no connection";
         std::free(error);
+    }
+    if (connection == nullptr) {
         // Its reasons end in blanks, dots or a colon with nothing after it.
         while (!why.empty() && (why.back() == ' ' || why.back() == '.' || why.back() == ':')) {
             why.pop_back();
@@ -94,7 +120,7 @@ void Open() {
         v.changed.notify_all();
         return;
     }
-    Talk(connection);
+    Talk(speech, connection);
 }
 
 }  // namespace
