@@ -52,6 +52,11 @@ class Trace:
             self._first_cache = [r.first for r in self.renders]
         return self._first_cache
 
+    def frames_at(self, ns):
+        """The buffer size of the device open at `ns` (the first one's before it opened)."""
+        opened = [at for at, _, _ in self.devices]
+        return self.devices[max(0, bisect.bisect_right(opened, ns) - 1)][1]
+
     def ns_to_samples(self, ns):
         return ns * self.rate_hz / 1e9
 

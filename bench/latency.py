@@ -6,7 +6,6 @@ stamp to the moment the first sample of its tone (where it first reaches half it
 the card. Both programs see the same machine at the same time, so the ratio is fair under any
 load."""
 
-import bisect
 import os
 import statistics
 import subprocess
@@ -108,9 +107,7 @@ def recoveries(capture, presses, latencies):
 def at_least_buffers(trace, presses, latencies):
     """The latencies of the keys pressed while the program's device had its least buffers."""
     least = min(frames for _, frames, _ in trace.devices)
-    opened = [ns for ns, _, _ in trace.devices]
-    return [ms for ns, ms in zip(presses, latencies)
-            if trace.devices[max(0, bisect.bisect_right(opened, ns) - 1)][1] == least]
+    return [ms for ns, ms in zip(presses, latencies) if trace.frames_at(ns) == least]
 
 
 def measure_run(result, name="the steady card"):

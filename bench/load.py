@@ -92,12 +92,12 @@ def play(session, refused, audio_env=None, label="load", after=None):
             end(program, timeout=60)
         finally:
             program.close()
-            reference.close()
-            if after:
-                after()
     finally:
+        # The cards write what they played as the programs close them, before a server stops.
         if reference is not None:
             reference.close()
+        if after:
+            after()
         hog.stop()
     return (backend_trace.read(os.path.join(directory, "trace")), playout.read(capture),
             playout.read(reference_capture))
@@ -154,8 +154,7 @@ def underruns_by_size(trace, capture):
     """The underruns amid sound at each buffer size: {frames: count}."""
     counts = {}
     for dry_ns, _ in capture.dry:
-        opened = [frames for ns, frames, _ in trace.devices if ns <= dry_ns]
-        frames = opened[-1] if opened else trace.devices[0][1]
+        frames = trace.frames_at(dry_ns)
         counts[frames] = counts.get(frames, 0) + 1
     return counts
 

@@ -70,8 +70,8 @@ BENCHMARKS = {
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "startup", "memory", "export", "formats",
-           "pcspkr", "web"]
+DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "startup",
+           "memory", "export", "formats", "pcspkr", "web"]
 
 
 def cpu_model():

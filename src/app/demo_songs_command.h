@@ -4,6 +4,6 @@
 
 #include <string>
 
-// 0 once every song is in DIR, copied now or there before; 73 (EX_CANTCREAT) when DIR or a
-// song cannot be written, said on standard error.
+// 0 once every song is in DIR, copied now or there before; else the exporter's exit code for
+// an output that cannot be made (73) or written (74), said on standard error.
 int CopyDemoSongs(const std::string& directory);

@@ -24,14 +24,19 @@ DefaultModule dummy
 
 
 class VoiceTest(harness.WindowTestCase):
+    def folder(self, prefix):
+        """A directory of the test's own, removed after it."""
+        folder = tempfile.mkdtemp(prefix=prefix)
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
     def started(self, address):
         program = self.start(args=("--announce",), env={"SPEECHD_ADDRESS": address})
         program.wait_for_colour(*STOP_INDICATOR, "LightGreen")
         return program
 
     def test_the_screen_s_changes_are_said(self):
-        folder = tempfile.mkdtemp(prefix="vrandolk-voice-")
-        self.addCleanup(shutil.rmtree, folder, True)
+        folder = self.folder("vrandolk-voice-")
         service = SpeechService(folder)
         self.addCleanup(service.close)
         program = self.started(service.address)
@@ -49,8 +54,7 @@ class VoiceTest(harness.WindowTestCase):
         self.assertEqual(said.count("100 hertz."), 1, said)
 
     def test_without_a_speech_service_one_line_says_so(self):
-        folder = tempfile.mkdtemp(prefix="vrandolk-voice-")
-        self.addCleanup(shutil.rmtree, folder, True)
+        folder = self.folder("vrandolk-voice-")
         program = self.started(f"unix_socket:{folder}/nobody.sock")
         program.key("bracketright", "1", "b")
         time.sleep(1)
@@ -64,8 +68,7 @@ class VoiceTest(harness.WindowTestCase):
     def test_a_real_speech_dispatcher_hears_it(self):
         if shutil.which("speech-dispatcher") is None or not os.path.exists(DUMMY_MODULE):
             self.skipTest("speech-dispatcher and its dummy module are not installed here")
-        folder = tempfile.mkdtemp(prefix="vrandolk-speechd-")
-        self.addCleanup(shutil.rmtree, folder, True)
+        folder = self.folder("vrandolk-speechd-")
         config = os.path.join(folder, "config")
         os.mkdir(config)
         with open(os.path.join(config, "speechd.conf"), "w") as f:

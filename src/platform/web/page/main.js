@@ -72,7 +72,8 @@ const Module = {
   page,
   noInitialRun: false,
   preRun: [() => mountFolder(Module, async () => {
-    if (chosenLanguage()) Module._vrandolk_set_language(chosenLanguage() === 'en' ? 1 : 0);
+    const language = chosenLanguage();
+    if (language) Module._vrandolk_set_language(language === 'en' ? 1 : 0);
     if (!keepsWorkingFile()) say(ANOTHER_TAB);
     storeReceived(await received);
     listSongs();
