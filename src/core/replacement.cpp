@@ -37,6 +37,8 @@ std::string BaseOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool IsForeignOwner(uid_t owner) { return owner != ::geteuid() && owner != 0; }
+
 // What a name stands for: symbolic links followed to the file they name, which need not exist
 // yet (a create makes it). False when a link cannot be read, or there are too many.
 bool FollowLinks(std::string& path, const ReplacementCallCheck& check) {
@@ -47,6 +49,10 @@ bool FollowLinks(std::string& path, const ReplacementCallCheck& check) {
             return errno == ENOENT;
         }
         if (!S_ISLNK(info.st_mode)) return true;
+        if (IsForeignOwner(info.st_uid)) {
+            errno = EACCES;  // as the system refuses such a link in a shared folder
+            return false;
+        }
         std::array<char, PATH_MAX> target{};
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<std::size_t>(length) == target.size()) return false;
@@ -181,13 +187,67 @@ int OpenRegularFile(const char* path, int flags, unsigned* mode) {
     return descriptor;
 }
 
+int CreateOwnFile(const char* path) {
+    constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    // Each turn finds the name empty, or a file of its own, or takes away what stands there; a
+    // name that changes meanwhile is looked at again.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int created = ::open(path, kFlags | O_CREAT | O_EXCL, 0666);
+        if (created >= 0 || errno != EEXIST) return created;
+        struct stat there {};
+        if (::lstat(path, &there) != 0) {
+            if (errno == ENOENT) continue;
+            return -1;
+        }
+        if (S_ISDIR(there.st_mode)) {
+            errno = EISDIR;
+            return -1;
+        }
+        if (S_ISREG(there.st_mode) && there.st_nlink == 1) {
+            // Never opens a device: the file must still be the one looked at.
+            const int descriptor = ::open(path, kFlags | O_NONBLOCK);
+            if (descriptor < 0) {
+                if (errno == ELOOP || errno == ENOENT || errno == ENXIO) continue;
+                return -1;
+            }
+            struct stat opened {};
+            if (::fstat(descriptor, &opened) == 0 && opened.st_dev == there.st_dev &&
+                opened.st_ino == there.st_ino && S_ISREG(opened.st_mode)) {
+                ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+                if (::ftruncate(descriptor, 0) == 0) return descriptor;
+                const int error = errno;
+                ::close(descriptor);
+                errno = error;
+                return -1;
+            }
+            ::close(descriptor);
+            continue;
+        }
+        if (::unlink(path) != 0 && errno != ENOENT) return -1;
+    }
+    errno = EAGAIN;
+    return -1;
+}
+
+bool IsForeignLink(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+           IsForeignOwner(info.st_uid);
+}
+
 bool StartReplacement(const std::string& path, Replacement& replacement,
                       const ReplacementCallCheck& check, bool keep_existing) {
     std::string replaced = path;
     std::optional<unsigned> mode;
-    if (!FollowLinks(replaced, check) || !ModeOfReplaced(replaced, mode, check)) return false;
-    if (mode && keep_existing) {
-        errno = EEXIST;
+    if (keep_existing) {
+        // Not even a dangling link is followed: the copy is placed at the name itself.
+        struct stat info {};
+        if (Checked(check, "link", [&] { return ::lstat(path.c_str(), &info); }) == 0) {
+            errno = EEXIST;
+            return false;
+        }
+        if (errno != ENOENT) return false;
+    } else if (!FollowLinks(replaced, check) || !ModeOfReplaced(replaced, mode, check)) {
         return false;
     }
     std::string copy;

@@ -23,8 +23,9 @@ struct Replacement {
 };
 
 // Fails, with errno set, where a plain create of `path` would: the file may not be written, or
-// is no regular file; with `keep_existing`, also when it exists (EEXIST). The copy gets the old
-// file's permission bits, or those a plain create would give.
+// is no regular file, or is reached through a foreign link (EACCES); with `keep_existing`, also
+// when anything has the name, a link too (EEXIST), and then no link is ever followed. The copy
+// gets the old file's permission bits, or those a plain create would give.
 bool StartReplacement(const std::string& path, Replacement& replacement,
                       const ReplacementCallCheck& check = {}, bool keep_existing = false);
 
@@ -38,3 +39,14 @@ void AbandonReplacement(Replacement& replacement);
 // Opens without waiting for the other end of a FIFO; what is opened must be a regular file, or
 // the open fails (EINVAL) as for a missing file. Gives the descriptor and the permission bits.
 int OpenRegularFile(const char* path, int flags, unsigned* mode = nullptr);
+
+// Creates `path` empty, for writing, as a file of the program's own: whatever else has the name
+// (a symbolic link, a FIFO, a socket, a device, a file with other names) is removed first and
+// a new regular file made, so that nothing is written through it. A directory there fails it
+// (EISDIR), as does a name that may not be removed.
+int CreateOwnFile(const char* path);
+
+// A symbolic link that someone else made (neither the user running the program nor root): it
+// is not followed to a file to be written, as the system does in shared sticky folders, since
+// whoever planted it chose what the program would overwrite.
+bool IsForeignLink(const std::string& path);

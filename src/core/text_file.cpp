@@ -37,12 +37,12 @@ void CloseIfOpen(TextFileHandle& file) {
     }
 }
 
-bool Open(TextFileHandle& file, int flags, FileState opened, const char* operation) {
+template <typename OpenCall>
+bool Open(TextFileHandle& file, FileState opened, const char* operation, OpenCall open_call) {
     if (file.state == FileState::Unbound) return false;
     CloseIfOpen(file);
     const std::string path = file.name;
-    const int descriptor =
-        System(operation, file, [&] { return OpenRegularFile(path.c_str(), flags); });
+    const int descriptor = System(operation, file, [&] { return open_call(path.c_str()); });
     if (descriptor < 0) return false;
     file.descriptor = descriptor;
     file.state = opened;
@@ -99,11 +99,12 @@ void OpenStandardInput(TextFileHandle& file) {
 }
 
 bool OpenForReading(TextFileHandle& file) {
-    return Open(file, O_RDONLY, FileState::OpenForReading, "open");
+    return Open(file, FileState::OpenForReading, "open",
+                [](const char* path) { return OpenRegularFile(path, O_RDONLY); });
 }
 
 bool CreateFile(TextFileHandle& file) {
-    return Open(file, O_WRONLY | O_CREAT | O_TRUNC, FileState::OpenForWriting, "create");
+    return Open(file, FileState::OpenForWriting, "create", CreateOwnFile);
 }
 
 bool CreateReplacement(TextFileHandle& file) {

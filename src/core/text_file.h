@@ -2,7 +2,7 @@
 // program: unbound, closed, open for reading or open for writing. The program tests its own
 // opens and creates; every other operation is guarded and ends the process when it fails.
 // Only a regular file is a file here: a directory, a FIFO, a device or a socket at the name
-// fails the open, so that no file can make the program wait or read for ever.
+// fails an open for reading, so that no file can make the program wait or read for ever.
 #pragma once
 
 #include <array>
@@ -46,6 +46,9 @@ inline void BindFile(TextFileHandle& file, const Text& name) { BindFile(file, na
 void OpenStandardInput(TextFileHandle& file);
 // Both fail on an unbound handle; an open handle is closed first. A failed open leaves it closed.
 bool OpenForReading(TextFileHandle& file);
+// The file is the program's own (the working file): what else has its name, a link, a FIFO, a
+// device or a socket, is replaced by a new regular file, never written through; a directory
+// there fails the create.
 bool CreateFile(TextFileHandle& file);
 // Creates what replaces the file of the handle's name as a whole when it is closed, so that a
 // failure on the way leaves the old file as it was. Fails where the plain create would (the

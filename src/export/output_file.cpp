@@ -21,10 +21,12 @@ volatile std::sig_atomic_t interruption = 0;
 
 void Interrupt(int signal_number) { interruption = signal_number; }
 
+// A pipe or a device the user named, or reached through a link of theirs.
 bool IsStream(const std::string& path) {
     struct stat info {};
     return path == kStandardStream ||
-           (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode));
+           (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+            !S_ISDIR(info.st_mode) && !IsForeignLink(path));
 }
 
 // An unnamed file in the temporary folder, gone when closed; a named one at once unlinked
@@ -127,7 +129,8 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 
 bool OutputFile::Open(const std::string& path, bool no_clobber) {
     name_ = path;
-    if (IsStream(path)) {
+    // With no_clobber, whatever has the name is kept, a device or a FIFO too.
+    if (path == kStandardStream || (!no_clobber && IsStream(path))) {
         stream_ = path == kStandardStream ? STDOUT_FILENO
                                           : ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (stream_ < 0) return false;

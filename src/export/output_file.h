@@ -53,8 +53,8 @@ bool IsSameFile(const std::string& a, const std::string& b);
 
 class OutputFile {
 public:
-    // False, with errno set, where OUTPUT cannot be created; with `no_clobber` also when it
-    // exists (EEXIST).
+    // False, with errno set, where OUTPUT cannot be created; with `no_clobber` also when
+    // anything has its name (EEXIST), a link, a FIFO or a device too, and no link is followed.
     bool Open(const std::string& path, bool no_clobber);
     // Where to write; a file, which may be sought.
     int descriptor() const { return descriptor_; }

@@ -1,6 +1,6 @@
 // A save replaces the song file as a whole, and keeps what a plain create of it would: a song
-// the user may not write is refused, its permission bits stay, a link is written through, and
-// no name of the user's is taken for the copy.
+// the user may not write is refused, its permission bits stay, a link of the user's is written
+// through, and no name of the user's is taken for the copy.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -85,6 +85,20 @@ TEST_F(SaveReplaceTest, ASaveWritesThroughASymbolicLink) {
         EXPECT_EQ(songs, std::vector<std::string>{fs::path(c.target).filename().string()})
             << c.what << ": no copy is left beside the target";
     }
+}
+
+// Whoever may write a shared folder could plant a link there to a file of the user's.
+TEST_F(SaveReplaceTest, ALinkSomeoneElseMadeIsNotFollowed) {
+    if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+    fs::create_directory(Path("songs"));
+    WriteFile("songs/real.raw", kOlder);
+    ASSERT_EQ(::symlink("songs/real.raw", Path("output.raw").c_str()), 0);
+    constexpr uid_t kNobody = 65534;
+    ASSERT_EQ(::lchown(Path("output.raw").c_str(), kNobody, kNobody), 0);
+    ExpectDiskErrorEnd(Run(RecordAndSave()));
+    EXPECT_EQ(ReadFile("songs/real.raw"), kOlder);
+    EXPECT_TRUE(fs::is_symlink(Path("output.raw")));
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "songs", "vrandolk.tmp"}));
 }
 
 TEST_F(SaveReplaceTest, ASongOnlyOthersMayWriteIsRefused) {

@@ -106,12 +106,59 @@ TEST_F(SpecialFilesTest, AsTheWorkingFile) {
         const auto result = Run({Code(kSpace), Code(kSpace), Code(kEsc)});
         EXPECT_EQ(result.exit_code, 0) << what;
         EXPECT_TRUE(StillThere(special, Path("vrandolk.tmp"))) << what;
-        // Enter: the recording cannot create it.
-        if (special == Special::Directory) continue;  // its create fails the same way
-        Fresh();
-        Make(special, Path("vrandolk.tmp"));
-        ExpectDiskErrorEnd(Run({Code(kEnter)}));
-        EXPECT_TRUE(StillThere(special, Path("vrandolk.tmp"))) << what;
+    }
+    // Enter: a recording cannot create a working file where a directory stands.
+    Fresh();
+    Make(Special::Directory, Path("vrandolk.tmp"));
+    ExpectDiskErrorEnd(Run({Code(kEnter)}));
+    EXPECT_TRUE(StillThere(Special::Directory, Path("vrandolk.tmp")));
+}
+
+// The working file is the program's own: a recording and a load replace whatever else has its
+// name by a regular file of their own, and write nothing through it.
+TEST_F(SpecialFilesTest, ARecordingOrALoadMakesTheWorkingFileItsOwn) {
+    enum class There { LinkToFile, DanglingLink, HardLink, Fifo, Socket, LinkToDevice };
+    const std::pair<There, const char*> cases[] = {
+        {There::LinkToFile, "a link to a file"}, {There::DanglingLink, "a dangling link"},
+        {There::HardLink, "a second name of a file"}, {There::Fifo, "a FIFO"},
+        {There::Socket, "a socket"}, {There::LinkToDevice, "a link to /dev/full"}};
+    const std::string kept = "a file of someone's\r\n";
+    const std::string song = SongOfTones({100, 200});
+    for (const bool load : {false, true}) {
+        for (const auto& [there, what] : cases) {
+            Fresh();
+            fs::create_directory(Path("other"));
+            WriteFile("other/kept.raw", kept);
+            const fs::path working = Path("vrandolk.tmp");
+            switch (there) {
+                case There::LinkToFile:
+                    fs::create_symlink("other/kept.raw", working);
+                    break;
+                case There::DanglingLink:
+                    fs::create_symlink("other/new.raw", working);
+                    break;
+                case There::HardLink:
+                    fs::create_hard_link(Path("other/kept.raw"), working);
+                    break;
+                case There::Fifo:
+                    Make(Special::Fifo, working);
+                    break;
+                case There::Socket:
+                    Make(Special::Socket, working);
+                    break;
+                case There::LinkToDevice:
+                    Make(Special::Device, working);
+                    break;
+            }
+            if (load) WriteFile("output.raw", song);
+            const auto result = Run(load ? std::vector<ScriptedInput>{kF3} : Recording("bc"));
+            const std::string how = std::string(load ? "load, " : "recording, ") + what;
+            EXPECT_FALSE(result.ended) << how;
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(working))) << how;
+            EXPECT_EQ(ReadFile("vrandolk.tmp"), song) << how;
+            EXPECT_EQ(ReadFile("other/kept.raw"), kept) << how;
+            EXPECT_FALSE(fs::exists(fs::symlink_status(Path("other/new.raw")))) << how;
+        }
     }
 }
 

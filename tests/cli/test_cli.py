@@ -68,6 +68,21 @@ class CommandLineTest(CommandTest):
         with open(mine, "rb") as f:
             self.assertEqual(f.read(), WORKED_EXAMPLE)
         self.assertEqual(sorted(os.listdir(folder)), shipped)
+        # Only a new regular file is written: a link, a FIFO or a device of a song's name is
+        # kept and said, and nothing is written through it.
+        for name in shipped[:3]:
+            os.remove(os.path.join(folder, name))
+        os.symlink(self.path("elsewhere.raw"), os.path.join(folder, shipped[0]))
+        os.mkfifo(os.path.join(folder, shipped[1]))
+        os.symlink("/dev/null", os.path.join(folder, shipped[2]))
+        result = self.succeeds("--demo-songs", "new/songs")
+        self.assertEqual(result.stdout.decode(),
+                         f"0 of {len(shipped)} songs copied into new/songs\n")
+        for name in shipped[:3]:
+            self.assertIn(f"new/songs/{name} is there already, and stays as it is",
+                          result.stderr.decode())
+        self.assertFalse(os.path.lexists(self.path("elsewhere.raw")))
+        self.assertTrue(os.path.islink(os.path.join(folder, shipped[2])))
         self.write("a-file", b"")
         result = self.run_binary("--demo-songs", "a-file/songs")
         self.assertEqual(result.returncode, 73)

@@ -155,6 +155,15 @@ class ExportFilesTest(CommandTest):
         result = self.run_binary("export", "s.raw", "out.bin", "-t", "wav", "-n")
         self.assertEqual(result.returncode, 73)
         self.assertIn(b"cannot create out.bin: File exists", result.stderr)
+        # Whatever has the name is left alone, and no link is followed.
+        os.mkfifo(self.path("pipe.wav"))
+        os.symlink("nowhere.wav", self.path("dangling.wav"))
+        for there in ("/dev/null", "pipe.wav", "dangling.wav"):
+            with self.subTest(there=there):
+                result = self.run_binary("export", "s.raw", there, "-t", "wav", "-n")
+                self.assertEqual(result.returncode, 73)
+                self.assertIn(f"cannot create {there}: File exists".encode(), result.stderr)
+        self.assertFalse(os.path.lexists(self.path("nowhere.wav")))
         noisy = self.export("s.raw", "out.mid")
         self.assertEqual(noisy.stderr,
                          b"vrandolk: 1 tone outside the MIDI notes became rests in out.mid\n")
