@@ -67,8 +67,9 @@ void RunPlay(const PlayCommand& command, const platform::SpeakerOutput& speaker)
     std::int64_t start_ns = 0;
     bool sounded = false;
     std::int64_t at_ms = 0;
+    const auto playing = [] { return exporter::Interruption() == 0 && !platform::SpeakerLost(); };
     do {
-        for (std::size_t i = 0; i < steps.tones.size() && exporter::Interruption() == 0; ++i) {
+        for (std::size_t i = 0; i < steps.tones.size() && playing(); ++i) {
             platform::StartTone(steps.tones[i]);
             // The clock starts once a tone has sounded: on the sound card the first one opens
             // the device, which takes tens of ms that are no time of the song.
@@ -84,9 +85,10 @@ void RunPlay(const PlayCommand& command, const platform::SpeakerOutput& speaker)
             if (!SleepUntil(start_ns + at_ms * kNsPerMs)) start_ns = NowNs() - at_ms * kNsPerMs;
         }
         platform::StopTone();  // the next round starts as the song does, from silence
-    } while (command.loop && exporter::Interruption() == 0);
+    } while (command.loop && playing());
     progress.Erase();
     // Ended by the signal, as it would have ended the process.
     if (exporter::Interruption() != 0) exporter::EndByInterruption();
-    platform::EndProcess(0);
+    // The speaker said why, as a failed write of a file is said.
+    platform::EndProcess(platform::SpeakerLost() ? EX_IOERR : 0);
 }

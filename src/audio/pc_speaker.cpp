@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "platform/hardware.h"
 
@@ -34,17 +35,20 @@ std::atomic<int> signal_descriptor{-1};
 std::atomic<bool> signal_console{false};
 std::atomic<bool> silenced_by_signal{false};
 
-void WriteTone(int descriptor, Kind kind, std::uint16_t hz) {
-    if (kind == Kind::Console) {
-        ::ioctl(descriptor, KIOCSOUND, ConsoleCountOf(hz));
-        return;
-    }
+// False, with errno set, where the speaker did not take it.
+bool WriteTone(int descriptor, Kind kind, std::uint16_t hz) {
+    if (platform::IsRest(hz)) hz = 0;
+    if (kind == Kind::Console) return ::ioctl(descriptor, KIOCSOUND, ConsoleCountOf(hz)) == 0;
     input_event event{};
     event.type = EV_SND;
     event.code = SND_TONE;
     event.value = hz;
-    const ssize_t written = ::write(descriptor, &event, sizeof event);
-    (void)written;  // a speaker gone deaf has nothing to report it to
+    ssize_t written = 0;
+    do {
+        written = ::write(descriptor, &event, sizeof event);
+    } while (written < 0 && errno == EINTR);
+    if (written >= 0 && written != sizeof event) errno = EIO;
+    return written == sizeof event;
 }
 
 // The first line of a file of sysfs; empty where there is none.
@@ -91,6 +95,8 @@ int OpenInputDevice(const std::string& path, std::string& cause) {
         return -1;
     }
     int descriptor = -1;
+    // A listener that goes away must fail the write, for the program to say so, not end it.
+    if (S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode)) ::signal(SIGPIPE, SIG_IGN);
     if (S_ISSOCK(info.st_mode)) {
         descriptor = ConnectSocket(path);
     } else if (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode)) {
@@ -224,25 +230,36 @@ bool PcSpeaker::Open(const platform::SpeakerOutput& speaker, std::string& why) {
                    "; the pcspkr module makes it (modprobe pcspkr)");
         return false;
     }
+    device_ = device;
     descriptor_ = OpenInputDevice(device, cause);
     if (descriptor_ < 0) {
         const bool denied = errno == EACCES || errno == EPERM;
         why = Line(device, cause, denied ? kAccess : "");
         return false;
     }
-    Silence();  // as the console's check does: a run killed before may have left it sounding
+    // As the console's check does: a run killed before may have left it sounding. A device that
+    // takes nothing says so at the first tone.
+    Silence();
     return true;
 }
 
-PcSpeaker::~PcSpeaker() {
+PcSpeaker::~PcSpeaker() { Close(); }
+
+void PcSpeaker::Close() {
     if (descriptor_ < 0) return;
     int expected = descriptor_;
     signal_descriptor.compare_exchange_strong(expected, -1);  // no signal writes to it after
-    ::close(descriptor_);
+    ::close(std::exchange(descriptor_, -1));
 }
 
-void PcSpeaker::Sound(std::uint16_t hz) {
-    if (descriptor_ >= 0) WriteTone(descriptor_, kind_, hz);
+bool PcSpeaker::Sound(std::uint16_t hz) {
+    return descriptor_ < 0 || WriteTone(descriptor_, kind_, hz);
+}
+
+std::string PcSpeaker::LostLine(int error) const {
+    const std::string name = kind_ == Kind::Console ? "of the console" : device_;
+    return "vrandolk: the PC speaker " + name + " takes no more tones (" + std::strerror(error) +
+           ")";
 }
 
 void SilenceOnSignals(const PcSpeaker& speaker) {

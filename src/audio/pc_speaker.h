@@ -35,13 +35,19 @@ public:
     int descriptor() const { return descriptor_; }
     platform::SpeakerOutput::Kind kind() const { return kind_; }
 
-    // Sounds `hz` (the device's own limits apply), or silence for 0.
-    void Sound(std::uint16_t hz);
-    void Silence() { Sound(0); }
+    // Sounds `hz` (the device's own limits apply), or silence for 0 and for a rest, which the
+    // card sounds above hearing but the speaker would sound as it is told. False, with errno
+    // set, where the speaker takes no more tones (its reader went away, a device that is full).
+    bool Sound(std::uint16_t hz);
+    bool Silence() { return Sound(0); }
+    // The line that says it takes no more tones, for the error of the failed Sound.
+    std::string LostLine(int error) const;
+    void Close();
 
 private:
     platform::SpeakerOutput::Kind kind_ = platform::SpeakerOutput::Kind::Card;
     int descriptor_ = -1;
+    std::string device_;  // the input device's path; empty for the console
 };
 
 // The speaker open now, silenced from a signal handler (async-signal-safe), and the signals

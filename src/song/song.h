@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "platform/speaker.h"
 
 namespace song {
 
@@ -16,12 +17,10 @@ inline constexpr int kInfoTexts = 6;
 // The delay of a song that gives none: the program's own at start.
 inline constexpr std::uint16_t kDefaultDelayMs = 100;
 
-// A step that sounds above hearing: the rest a song can hold, where a tone of 18 Hz or less
-// would let the tone before it sound on. Every tone from kLowestRestHz up is a rest to the
-// formats that have rests.
-inline constexpr std::uint16_t kRestHz = 30000;
-inline constexpr std::uint16_t kLowestRestHz = 20000;
-constexpr bool IsRest(std::uint16_t hz) { return hz >= kLowestRestHz; }
+// The rest a song can hold, as the speaker has it.
+using platform::IsRest;
+using platform::kLowestRestHz;
+using platform::kRestHz;
 
 struct Song {
     std::array<Text, kInfoTexts> info;

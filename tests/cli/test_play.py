@@ -7,6 +7,7 @@ import pty
 import resource
 import select
 import signal
+import socket
 import statistics
 import subprocess
 import time
@@ -68,7 +69,8 @@ class PlayTest(CommandTest):
         return process.returncode, err.decode()
 
     def test_each_step_sounds_its_tone_on_the_clock(self):
-        # 18 Hz and less change nothing, as on the PC; the rest is written as it is.
+        # 18 Hz and less change nothing, as on the PC; a rest is silence, which the card
+        # sounds above hearing.
         tones = [440, 880, 10, 1000, 30000, 523, 523, 659]
         for kind in ("fifo", "socket"):
             with self.subTest(kind):
@@ -77,7 +79,7 @@ class PlayTest(CommandTest):
                 code, err = self.finish(self.play(reader, "song.raw"))
                 self.assertEqual(code, 0, err)
                 # Silent from the open: a run killed before may have left it sounding.
-                self.assertEqual(reader.settle(), [0, 440, 880, 1000, 30000, 523, 659, 0])
+                self.assertEqual(reader.settle(), [0, 440, 880, 1000, 0, 523, 659, 0])
                 self.assertEqual(reader.malformed, [])
                 # Where each event belongs: the step it starts at, the end after the last.
                 steps = [0, 1, 3, 4, 5, 7, 8]
@@ -200,6 +202,55 @@ class PlayTest(CommandTest):
                     self.assertIn(word, lines[0])
                 with open(disk, "rb") as card:
                     self.assertTrue(any(card.read()), "the card played nothing")
+
+    def test_a_speaker_that_stops_taking_tones_ends_the_play_with_one_line(self):
+        self.write("song.raw", command_test.song([400 + i for i in range(200)], 20))
+
+        def read_a_few_then_close(fd):
+            got = b""
+            while len(got) < 3 * 24:  # three events
+                ready, _, _ = select.select([fd], [], [], 10)
+                self.assertTrue(ready, "the program wrote nothing")
+                got += os.read(fd, 4096)
+            os.close(fd)
+
+        for kind in ("fifo", "socket", "full"):
+            with self.subTest(kind):
+                if kind == "full":
+                    device = "/dev/full"
+                    process = self.start("play", "song.raw", "--speaker", "pcspkr=" + device)
+                elif kind == "fifo":
+                    device = self.path("gone")
+                    os.mkfifo(device)
+                    reader = os.open(device, os.O_RDONLY | os.O_NONBLOCK)
+                    process = self.start("play", "song.raw", "--speaker", "pcspkr=" + device)
+                    read_a_few_then_close(reader)
+                else:
+                    device = self.path("gone.socket")
+                    server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                    self.addCleanup(server.close)
+                    server.bind(device)
+                    server.listen(1)
+                    process = self.start("play", "song.raw", "--speaker", "pcspkr=" + device)
+                    connection, _ = server.accept()
+                    read_a_few_then_close(os.dup(connection.fileno()))
+                    connection.close()
+                code, err = self.finish(process)
+                self.assertEqual(code, 74, err)
+                lines = [line for line in err.splitlines() if line.startswith("vrandolk:")]
+                self.assertEqual(len(lines), 1, err)
+                self.assertIn(f"the PC speaker {device} takes no more tones (", lines[0])
+
+    def test_no_sound_card_is_one_line_of_the_programs(self):
+        # ALSA_CARD names a card no machine has; ALSA's own lines must not reach the user.
+        self.write("song.raw", command_test.song([440], 50))
+        env = command_test.binary_env(SDL_AUDIODRIVER="alsa", ALSA_CARD="vrandolk-no-card")
+        result = subprocess.run([command_test.BINARY, "play", "song.raw"], cwd=self.dir,
+                                env=env, capture_output=True, timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = result.stderr.decode().splitlines()
+        self.assertEqual(len(lines), 1, lines)
+        self.assertTrue(lines[0].startswith("vrandolk: no sound device ("), lines)
 
     def test_a_denied_device_says_how_to_get_access(self):
         # As a user who may not write the device; root may write any, so it plays nobody.

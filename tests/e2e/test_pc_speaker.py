@@ -88,3 +88,20 @@ class PcSpeakerTest(harness.WindowTestCase):
         self.assertIn("/nonexistent/speaker (No such file or directory)", lines[0])
         self.assertTrue(any(program.sound()), "the card played nothing")
 
+    def test_a_speaker_that_stops_taking_tones_is_said_once_and_the_program_goes_on(self):
+        folder = tempfile.mkdtemp(prefix="vrandolk-pcspkr-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        path = os.path.join(folder, "speaker")
+        os.mkfifo(path)
+        reader = os.open(path, os.O_RDONLY | os.O_NONBLOCK)
+        program = self.start(args=("--speaker", "pcspkr=" + path))
+        program.wait_for_colour(*STOP_INDICATOR, "LightGreen")
+        os.close(reader)  # its listener goes away
+        program.key("1", "t", "u", "v")
+        time.sleep(0.4)
+        program.key("Escape")
+        self.assertEqual(program.wait(), 0, program.stderr())
+        lines = [line for line in program.stderr().splitlines() if line.startswith("vrandolk:")]
+        self.assertEqual(len(lines), 1, lines)
+        self.assertIn(f"the PC speaker {path} takes no more tones (Broken pipe)", lines[0])
+        self.assert_card_closed(program)

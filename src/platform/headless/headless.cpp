@@ -189,8 +189,9 @@ void StartTone(std::uint16_t hz) {
 
 void TakeOwnSignals() {}  // it takes none
 
-// Only its own speaker: the log.
+// Only its own speaker: the log, which takes every tone.
 void ChooseSpeaker(const SpeakerOutput&) {}
+bool SpeakerLost() { return false; }
 
 void StopTone() {
     if (!TheMachine().sounding) return;

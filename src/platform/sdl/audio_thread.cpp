@@ -9,9 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdarg>
-#include <cstdio>
-#include <cstring>
 
 namespace platform::sdl {
 namespace {
@@ -33,19 +30,10 @@ bool SetFifo(int priority) {
 }
 
 using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
-const char* (*describe_error)(int) = nullptr;
 
-extern "C" void WriteAlsaError(const char* file, int line, const char* function, int err,
-                               const char* format, ...) {
-    if (function != nullptr && std::strcmp(function, "snd_pcm_recover") == 0) return;
-    std::fprintf(stderr, "ALSA lib %s:%i:(%s) ", file, line, function);
-    va_list arguments;
-    va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
-    va_end(arguments);
-    if (err != 0 && describe_error != nullptr) std::fprintf(stderr, ": %s", describe_error(err));
-    std::fputc('\n', stderr);
-}
+// The library's own lines (a card restarted after an underrun, eight lines for a machine without
+// a card) are not the program's: it says in one line of its own what went wrong.
+extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
@@ -68,14 +56,13 @@ ThreadPriority RaiseAudioThread() {
     return ThreadPriority::Normal;
 }
 
-void QuietCardRestarts() {
-    // SDL links ALSA itself; the program does not, so it looks the two calls up where SDL's
-    // copy of the library has them.
+void QuietAlsa() {
+    // SDL links ALSA itself; the program does not, so it looks the call up where SDL's copy of
+    // the library has it.
     using SetHandler = int (*)(ErrorHandler);
     const auto set_handler =
         reinterpret_cast<SetHandler>(dlsym(RTLD_DEFAULT, "snd_lib_error_set_handler"));
-    describe_error = reinterpret_cast<const char* (*)(int)>(dlsym(RTLD_DEFAULT, "snd_strerror"));
-    if (set_handler != nullptr) set_handler(WriteAlsaError);
+    if (set_handler != nullptr) set_handler(DropAlsaMessage);
 }
 
 void SleepUntilNs(std::int64_t ns) {

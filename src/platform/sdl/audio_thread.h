@@ -21,10 +21,11 @@ enum class ThreadPriority {
 // RealtimeKit. Never lowers a thread that is real-time already.
 ThreadPriority RaiseAudioThread();
 
-// With SDL's ALSA driver: ALSA reports every restart of the card after it ran dry on standard
-// error; the speaker lets the card run dry on purpose while it is silent, and counts the real
-// underruns itself. ALSA's other messages are written as before.
-void QuietCardRestarts();
+// With SDL's ALSA driver: ALSA writes its own lines on standard error, for every restart of the
+// card after it ran dry (which the speaker lets happen on purpose while it is silent, and counts
+// itself) and, many of them, for a machine without a card. The program's own line says what
+// matters to its user, so the library says nothing.
+void QuietAlsa();
 
 // Sleeps until `ns` on the steady clock, to the wake-up: a deadline, not a length.
 void SleepUntilNs(std::int64_t ns);

@@ -90,6 +90,7 @@ struct DirectSpeaker {
     audio::PcSpeaker speaker;
     bool sounding = false;
     std::uint16_t hz = 0;
+    bool lost = false;  // it stopped taking tones: they stay silent
 };
 
 DirectSpeaker& Direct() {
@@ -97,11 +98,26 @@ DirectSpeaker& Direct() {
     return direct;
 }
 
+// Said once; the speaker is told to be silent, in case it takes that still, and closed.
+void LoseDirect(int error) {
+    auto& direct = Direct();
+    WriteConsoleLine(direct.speaker.LostLine(error), ConsoleStream::Error);
+    static_cast<void>(direct.speaker.Silence());
+    direct.speaker.Close();
+    direct.sounding = false;
+    direct.lost = true;
+}
+
+// Sounds `hz` on the PC speaker, or silence for 0.
+void TellDirect(std::uint16_t hz) {
+    if (!Direct().speaker.Sound(hz)) LoseDirect(errno);
+}
+
 // Silent from now, told once: a signal may have silenced it already.
 void SilenceDirect() {
     auto& direct = Direct();
     const bool silenced = audio::TakeSilencedBySignal();
-    if (direct.sounding && !silenced) direct.speaker.Silence();
+    if (direct.sounding && !silenced) TellDirect(0);
     direct.sounding = false;
 }
 
@@ -296,7 +312,7 @@ bool OpenWith(SoundCard& a, const char* driver) {
         return current != nullptr && SDL_strcasecmp(current, name) == 0;
     };
     a.alsa = is("alsa");
-    if (a.alsa) QuietCardRestarts();
+    if (a.alsa) QuietAlsa();
     const int smallest = is("disk") ? kDiskBufferFrames : kBufferFrames;
     a.size.emplace(smallest, is("disk") ? smallest : kMaxBufferFrames);
     if (OpenDevice(a, a.size->Frames())) return true;
@@ -350,16 +366,18 @@ void ChooseSpeaker(const SpeakerOutput& output) {
     audio::SilenceOnSignals(direct.speaker);
 }
 
+bool SpeakerLost() { return sdl::Direct().lost; }
+
 void StartTone(std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;
     auto& direct = sdl::Direct();
+    if (direct.lost) return;
     if (direct.speaker.IsOpen()) {
         // After a signal silenced it, the same pitch must be told again.
-        if (audio::TakeSilencedBySignal() || !direct.sounding || direct.hz != hz) {
-            direct.speaker.Sound(hz);
-        }
+        const bool tell = audio::TakeSilencedBySignal() || !direct.sounding || direct.hz != hz;
         direct.sounding = true;
         direct.hz = hz;
+        if (tell) sdl::TellDirect(hz);
         return;
     }
     sdl::OpenAudioOnce();
@@ -385,6 +403,7 @@ void StartTone(std::uint16_t hz) {
 }
 
 void StopTone() {
+    if (sdl::Direct().lost) return;
     if (sdl::Direct().speaker.IsOpen()) {
         sdl::SilenceDirect();
         return;
