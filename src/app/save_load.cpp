@@ -45,6 +45,7 @@ void LoadSong() {
     const Text song_file = song::SongFileName(InfoField(1));
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
+    LimitToSong(app.SongFile);
     if (!OpenForReading(app.SongFile)) {
         platform::Announce(sentence::LoadFails(song_file, sentence::LoadFailure::SongUnreadable));
         return;
@@ -69,6 +70,7 @@ void LoadSong() {
                          });
     TakeSongHeader(loaded);
     ShowDelay();
+    if (app.SongFile.cut) WriteConsole("vrandolk: " + CutSongLine(song_file.view()), true);
     CloseFile(app.SongFile);
     CloseFile(app.WorkingFile);
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);

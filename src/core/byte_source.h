@@ -8,6 +8,10 @@
 #include <span>
 #include <string_view>
 
+// More than any melody file holds: what a mistaken name (a film, a disk, an endless stream) is
+// read up to, so that it cannot hold the program for seconds or for ever.
+inline constexpr std::size_t kLargestInputBytes = 64 * 1024 * 1024;
+
 class ByteSource {
 public:
     // The bytes read ahead, at least one unless the source has ended.

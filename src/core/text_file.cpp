@@ -30,6 +30,32 @@ auto System(std::string_view operation, const TextFileHandle& file, Call call) {
     RuntimeError(error_number, std::string(operation) + " " + file.name);
 }
 
+void StartReading(TextFileHandle& file) {
+    file.read_at = file.read_end = 0;
+    file.read_total = 0;
+    file.cut = false;
+}
+
+// The next block, at most what is left below the limit; at the limit, a byte more tells whether
+// the file goes on, which is then not read.
+std::size_t ReadBlock(TextFileHandle& file) {
+    const std::uint64_t left = file.read_limit - file.read_total;
+    const std::size_t wanted =
+        left == 0 ? 1 : static_cast<std::size_t>(std::min<std::uint64_t>(left, file.buffer.size()));
+    ssize_t got;
+    do {
+        got = System("read", file,
+                     [&] { return ::read(file.descriptor, file.buffer.data(), wanted); });
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) Fail(errno, "read", file);
+    if (left == 0) {
+        file.cut = got > 0;
+        return 0;
+    }
+    file.read_total += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+}
+
 // Closing before a reopen is part of the open.
 void CloseIfOpen(TextFileHandle& file) {
     if (file.state == FileState::OpenForReading || file.state == FileState::OpenForWriting) {
@@ -46,7 +72,7 @@ bool Open(TextFileHandle& file, FileState opened, const char* operation, OpenCal
     if (descriptor < 0) return false;
     file.descriptor = descriptor;
     file.state = opened;
-    file.read_at = file.read_end = 0;
+    StartReading(file);
     return true;
 }
 
@@ -85,6 +111,11 @@ ReplacementCallCheck FileFaultCheck(std::string name) {
     return [name = std::move(name)](std::string_view call) { return fault_hook(call, name); };
 }
 
+std::string CutSongLine(std::string_view name) {
+    return std::string(name) + " is longer than a song can be: only its first " +
+           std::to_string(kLargestInputBytes >> 20) + " MiB were read";
+}
+
 void BindFile(TextFileHandle& file, std::string_view name) {
     file.name = name;
     file.state = FileState::Closed;
@@ -95,7 +126,7 @@ void OpenStandardInput(TextFileHandle& file) {
     file.name.assign(1, '-');  // not from a literal: g++ 12 warns falsely of an overlap there
     file.descriptor = STDIN_FILENO;
     file.state = FileState::OpenForReading;
-    file.read_at = file.read_end = 0;
+    StartReading(file);
 }
 
 bool OpenForReading(TextFileHandle& file) {
@@ -143,16 +174,9 @@ void DeleteFile(TextFileHandle& file) {
 std::span<const std::uint8_t> TextFileHandle::Buffered() {
     TextFileHandle& file = *this;
     if (file.state != FileState::OpenForReading) Fail(EBADF, "read", file);
-    if (file.read_at == file.read_end) {
-        ssize_t got;
-        do {
-            got = System("read", file, [&] {
-                return ::read(file.descriptor, file.buffer.data(), file.buffer.size());
-            });
-        } while (got < 0 && errno == EINTR);
-        if (got < 0) Fail(errno, "read", file);
+    if (file.read_at == file.read_end && !file.cut) {
         file.read_at = 0;
-        file.read_end = static_cast<std::size_t>(got);
+        file.read_end = ReadBlock(file);
         // A long file keeps the program here for a while; a closed window must still end it.
         platform::ServeWhileBusy();
     }

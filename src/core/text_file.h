@@ -37,11 +37,19 @@ struct TextFileHandle final : ByteSource {
     std::array<std::uint8_t, 64 * 1024> buffer{};
     std::size_t read_at = 0;
     std::size_t read_end = 0;
+    // What is read of the file ends here, as if the file did; `cut` tells that it had more.
+    std::uint64_t read_limit = UINT64_MAX;
+    std::uint64_t read_total = 0;
+    bool cut = false;
 };
 
 // Gives the handle a name; it is then closed. Only for unbound or closed handles.
 void BindFile(TextFileHandle& file, std::string_view name);
 inline void BindFile(TextFileHandle& file, const Text& name) { BindFile(file, name.view()); }
+// Reads of the handle's next opens end after kLargestInputBytes: a song file's. What says that
+// a file was cut there.
+inline void LimitToSong(TextFileHandle& file) { file.read_limit = kLargestInputBytes; }
+std::string CutSongLine(std::string_view name);
 // Opens the handle for reading the process's standard input, named "-".
 void OpenStandardInput(TextFileHandle& file);
 // Both fail on an unbound handle; an open handle is closed first. A failed open leaves it closed.

@@ -25,6 +25,7 @@ const std::string* song_path = nullptr;  // for the read failure's message
 
 std::optional<song::Song> ReadSongFile(const std::string& path) {
     static TextFileHandle file;  // its read buffer is large
+    LimitToSong(file);
     song_path = &path;
     SetGuardedFailureHandler(SongUnreadable);
     if (path == kStandardStream) {
@@ -37,6 +38,7 @@ std::optional<song::Song> ReadSongFile(const std::string& path) {
         }
     }
     song::Song song = song::DecodeSong(file);
+    if (file.cut) Say(CutSongLine(path));
     CloseFile(file);
     return song;
 }

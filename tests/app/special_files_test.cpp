@@ -221,6 +221,22 @@ TEST_F(SpecialFilesTest, ALongFileIsReadInLargeBlocks) {
     EXPECT_LE(ReadsOf("vrandolk.tmp"), 2 * kMostReads) << "played, then saved";
 }
 
+// Gigabytes of NUL bytes are one line, which a load would read to its end.
+TEST_F(SpecialFilesTest, ALoadReadsNoMoreOfAFileThanASongCanBe) {
+    WriteFile("output.raw", "");
+    fs::resize_file(Path("output.raw"), std::uintmax_t{2} << 30);
+    const auto result = Run({kF3});
+    EXPECT_FALSE(result.ended);
+    EXPECT_EQ(InfoField(2).view(), std::string(255, '\0'));
+    EXPECT_EQ(ReadFile("vrandolk.tmp"), std::string(255, '\0') + "\r\n");
+    EXPECT_LE(ReadsOf("output.raw"), kMostReads + 2) << "64 MiB and a byte";
+    const auto& lines = headless::Console();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().stream, ConsoleStream::Error);
+    EXPECT_EQ(lines.back().text,
+              "vrandolk: output.raw is longer than a song can be: only its first 64 MiB were read");
+}
+
 TEST_F(SpecialFilesTest, ClosingTheWindowDuringALongLoadEndsTheProgramThere) {
     WriteFile("output.raw", "");
     MakeLongFile(Path("output.raw"));

@@ -241,6 +241,15 @@ class PlayTest(CommandTest):
                 self.assertEqual(len(lines), 1, err)
                 self.assertIn(f"the PC speaker {device} takes no more tones (", lines[0])
 
+    def test_an_endless_song_is_read_no_further_than_a_song_can_be(self):
+        with open("/dev/zero", "rb") as zeros:
+            result = subprocess.run([command_test.BINARY, "play", "-", "-q"], cwd=self.dir,
+                                    env=command_test.binary_env(SDL_AUDIODRIVER="dummy"),
+                                    stdin=zeros, capture_output=True, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn(b"vrandolk: - is longer than a song can be: only its first 64 MiB were read",
+                      result.stderr)
+
     def test_no_sound_card_is_one_line_of_the_programs(self):
         # ALSA_CARD names a card no machine has; ALSA's own lines must not reach the user.
         self.write("song.raw", command_test.song([440], 50))
