@@ -69,6 +69,35 @@ std::optional<Melody> Read(std::string_view bytes, InputFormat format, const Imp
     return std::nullopt;
 }
 
+std::string Count(std::size_t count, std::string_view one, std::string_view more) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : more);
+}
+
+// The notes left out, each kind a phrase.
+std::vector<std::string> LeftOut(const Imported& imported) {
+    std::vector<std::string> phrases;
+    if (imported.dropped > 0) {
+        phrases.push_back(Count(imported.dropped, "note", "notes") +
+                          " too high for the speaker left out");
+    }
+    if (imported.too_short > 0) {
+        phrases.push_back(std::to_string(imported.too_short) + " of " +
+                          Count(imported.notes, "note", "notes") + " dropped (" +
+                          (imported.too_short == 1 ? "" : "each ") + "shorter than a step)");
+    }
+    return phrases;
+}
+
+// Why no step sounds a note, where none does.
+BrokenInput Unsounded(const Imported& imported) {
+    std::string what = "no notes";
+    if (imported.notes > 0) {
+        what = "no step of " + std::to_string(imported.song.delay_ms) + " ms sounds a note";
+        for (const std::string& phrase : LeftOut(imported)) what += "; " + phrase;
+    }
+    return {0, what, true};
+}
+
 std::string Seconds(std::uint64_t ms) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", static_cast<double>(ms) / 1000.0);
@@ -99,15 +128,24 @@ std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
     if (!melody) return std::nullopt;
     Imported imported;
     song::Song& song = imported.song;
-    song.info[kTitle] = SongText(melody->title);
-    song.info[kRights] = SongText(melody->rights);
-    song.info[kTypeOfSong] = SongText(options.type_of_song);
     song.delay_ms = options.delay_ms ? *options.delay_ms : FittingDelayMs(melody->notes);
     MelodySteps steps = StepsOf(melody->notes, song.delay_ms, song::kLoadToneLimit);
     imported.notes = static_cast<int>(melody->notes.size());
     imported.moved_up = steps.moved_up;
     imported.dropped = steps.dropped;
+    imported.too_short = steps.too_short;
     imported.steps = steps.all;
+    if (imported.dropped + imported.too_short == imported.notes) {
+        broken = Unsounded(imported);
+        return std::nullopt;
+    }
+    std::string_view title = melody->title;
+    if (title.empty() && steps.main_part < melody->part_names.size()) {
+        title = melody->part_names[steps.main_part];
+    }
+    song.info[kTitle] = SongText(title);
+    song.info[kRights] = SongText(melody->rights);
+    song.info[kTypeOfSong] = SongText(options.type_of_song);
     if (steps.all > song::kLoadToneLimit) {
         // In doubles: the steps of a melody that lasts for days overflow any whole number.
         const double all_ms = static_cast<double>(steps.all) * song.delay_ms;
@@ -121,21 +159,17 @@ std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
 std::vector<std::string> ImportWarnings(const Imported& imported, const std::string& name) {
     std::vector<std::string> warnings;
     const song::Song& song = imported.song;
-    if (imported.notes == 0) warnings.push_back(name + ": no notes; the song has none");
     if (imported.moved_up > 0) {
-        warnings.push_back(name + ": " + std::to_string(imported.moved_up) +
-                           " notes too low for the speaker moved up by octaves");
+        warnings.push_back(name + ": " + Count(imported.moved_up, "note", "notes") +
+                           " too low for the speaker moved up by octaves");
     }
-    if (imported.dropped > 0) {
-        warnings.push_back(name + ": " + std::to_string(imported.dropped) +
-                           " notes too high for the speaker left out");
-    }
+    for (const std::string& phrase : LeftOut(imported)) warnings.push_back(name + ": " + phrase);
     if (imported.steps > song.tones.size()) {
         const std::string fit =
             imported.delay_for_all_ms
                 ? "; --delay " + std::to_string(*imported.delay_for_all_ms) + " would hold it whole"
                 : "";
-        warnings.push_back(name + ": cut at " + std::to_string(song.tones.size()) + " steps, " +
+        warnings.push_back(name + ": cut at " + Count(song.tones.size(), "step", "steps") + ", " +
                            Seconds(std::uint64_t{song.tones.size()} * song.delay_ms) + " of " +
                            Seconds(std::uint64_t{imported.steps} * song.delay_ms) + fit);
     }
@@ -143,6 +177,7 @@ std::vector<std::string> ImportWarnings(const Imported& imported, const std::str
 }
 
 std::string BrokenAt(std::string_view bytes, InputFormat format, const BrokenInput& broken) {
+    if (broken.whole) return broken.what;
     const std::size_t byte = broken.byte;
     if (format == InputFormat::Midi) return "byte " + std::to_string(byte) + ": " + broken.what;
     const std::string_view before = bytes.substr(0, std::min(byte, bytes.size()));

@@ -37,6 +37,7 @@ struct Imported {
     int notes = 0;          // the melody's notes
     int moved_up = 0;       // too low for the speaker, moved up by octaves
     int dropped = 0;        // too high for it
+    int too_short = 0;      // between two step starts, left out
     std::size_t steps = 0;  // before the cut at what a load takes
     // Which delay would hold the whole melody in what a load takes, when it was cut.
     std::optional<std::uint16_t> delay_for_all_ms;
@@ -46,7 +47,10 @@ struct Imported {
 // line, as the command line and the page say it.
 std::vector<std::string> ImportWarnings(const Imported& imported, const std::string& name);
 
-// None where the input is not the format, `broken` saying where and why.
+// None where the input is not the format, `broken` saying where and why, and where no step
+// sounds a note (it has none, or none the speaker sounds for a step), `broken` saying so of
+// the whole input. A MIDI file whose title track has no name is named after the track that
+// sounds the most steps.
 std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
                                    const ImportOptions& options, BrokenInput& broken);
 

@@ -49,6 +49,34 @@ bool Fits(const std::vector<MelodyNote>& notes, double origin, std::uint16_t del
     return true;
 }
 
+struct Placed {
+    GridNote grid;
+    double hz;
+    std::uint16_t tone;
+    std::size_t part;
+};
+
+// The notes on the grid that sound for a step or more; the others counted in `steps`.
+std::vector<Placed> Place(const std::vector<MelodyNote>& notes, double step_s, MelodySteps& steps) {
+    const double origin = Origin(notes);
+    std::vector<Placed> placed;
+    for (const MelodyNote& note : notes) {
+        if (note.hz < kLowestToneHz) ++steps.moved_up;
+        const auto tone = SpeakerToneOf(note.hz);
+        if (!tone) {
+            ++steps.dropped;
+            continue;
+        }
+        const GridNote grid = OnGrid(note, origin, step_s);
+        if (grid.end <= grid.first) {  // between two step starts: no step sounds it
+            ++steps.too_short;
+            continue;
+        }
+        placed.push_back({grid, note.hz, *tone, note.part});
+    }
+    return placed;
+}
+
 }  // namespace
 
 std::uint16_t FittingDelayMs(const std::vector<MelodyNote>& notes) {
@@ -114,41 +142,31 @@ MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms
                     std::size_t most) {
     MelodySteps steps;
     if (notes.empty() || delay_ms == 0) return steps;
-    const double origin = Origin(notes);
-    const double step_s = delay_ms / 1000.0;
-    struct Placed {
-        GridNote grid;
-        double hz;
-        std::uint16_t tone;
-    };
-    std::vector<Placed> placed;
+    std::vector<Placed> placed = Place(notes, delay_ms / 1000.0, steps);
+    std::stable_sort(placed.begin(), placed.end(),
+                     [](const Placed& a, const Placed& b) { return a.grid.first < b.grid.first; });
     long long end = 0;
-    for (const MelodyNote& note : notes) {
-        if (note.hz < kLowestToneHz) ++steps.moved_up;
-        const auto tone = SpeakerToneOf(note.hz);
-        if (!tone) {
-            ++steps.dropped;
-            continue;
-        }
-        const GridNote grid = OnGrid(note, origin, step_s);
-        if (grid.end <= grid.first) continue;  // shorter than the step: between two starts
-        placed.push_back({grid, note.hz, *tone});
-        end = std::max(end, grid.end);
-    }
-    std::sort(placed.begin(), placed.end(),
-              [](const Placed& a, const Placed& b) { return a.grid.first < b.grid.first; });
+    for (const Placed& note : placed) end = std::max(end, note.grid.end);
     steps.all = static_cast<std::size_t>(end);
     const auto kept = static_cast<long long>(std::min(steps.all, most));
-    steps.tones.assign(static_cast<std::size_t>(kept), song::kRestHz);
-    std::vector<double> highest(static_cast<std::size_t>(kept), 0.0);
+    std::vector<const Placed*> highest(static_cast<std::size_t>(kept), nullptr);
     for (const Placed& note : placed) {
         for (long long k = note.grid.first; k < std::min(note.grid.end, kept); ++k) {
-            const auto at = static_cast<std::size_t>(k);
-            if (note.hz <= highest[at]) continue;
-            highest[at] = note.hz;
-            steps.tones[at] = note.tone;
+            const Placed*& at = highest[static_cast<std::size_t>(k)];
+            if (at == nullptr || note.hz > at->hz) at = &note;
         }
     }
+    steps.tones.assign(highest.size(), song::kRestHz);
+    std::vector<std::size_t> sounded_by_part;
+    for (std::size_t k = 0; k < highest.size(); ++k) {
+        if (highest[k] == nullptr) continue;
+        steps.tones[k] = highest[k]->tone;
+        const std::size_t part = highest[k]->part;
+        if (part >= sounded_by_part.size()) sounded_by_part.resize(part + 1);
+        ++sounded_by_part[part];
+    }
+    steps.main_part = static_cast<std::size_t>(
+        std::max_element(sounded_by_part.begin(), sounded_by_part.end()) - sounded_by_part.begin());
     return steps;
 }
 

@@ -19,18 +19,24 @@ struct MelodyNote {
     double start_s = 0.0;
     double end_s = 0.0;  // after start_s
     double hz = 0.0;
+    std::size_t part = 0;  // of the input's parts (a MIDI file's tracks), 0 the first
 };
 
 struct Melody {
     std::vector<MelodyNote> notes;
     std::string title;   // the song title, where the format has one
     std::string rights;  // the copyright notice, where the format has one
+    // Each part's name, where the format names parts: the title of a melody that has none is
+    // the name of the part whose notes sound the most steps.
+    std::vector<std::string> part_names;
 };
 
-// Where and why an input is not the format it claims; `byte` counts from the input's start.
+// Where and why an input is not the format it claims; `byte` counts from the input's start,
+// unless the input is wrong as a whole (it sounds nothing) rather than at one place.
 struct BrokenInput {
     std::size_t byte = 0;
     std::string what;
+    bool whole = false;
 };
 
 // The shortest step an import chooses by itself.
@@ -55,9 +61,12 @@ struct MelodySteps {
     std::size_t all = 0;               // the steps there are, of which `tones` holds the first
     int moved_up = 0;                  // notes too low for the speaker, moved up by octaves
     int dropped = 0;                   // notes too high for it, left out
+    int too_short = 0;                 // notes whose start and end fall on one step, left out
+    std::size_t main_part = 0;         // the part whose notes sound the most of `tones`
 };
 // The steps of `delay_ms` from the first note's start to the last note's end, the first `most`
-// of them kept: a note of a few bytes may last for days of steps.
+// of them kept: a note of a few bytes may last for days of steps. Of notes as high, the first
+// in `notes` sounds.
 MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
                     std::size_t most = std::numeric_limits<std::size_t>::max());
 

@@ -263,8 +263,8 @@ private:
 // The notes of one track as its events arrive.
 class NoteMaker {
 public:
-    NoteMaker(const TempoMap& tempo, std::vector<MelodyNote>& notes)
-        : tempo_(tempo), notes_(notes) {}
+    NoteMaker(const TempoMap& tempo, std::size_t track, std::vector<MelodyNote>& notes)
+        : tempo_(tempo), track_(track), notes_(notes) {}
 
     void Take(const Event& event) {
         const int kind = event.status & 0xF0;
@@ -359,10 +359,11 @@ private:
         const Pitch& pitch = channel.pitch;
         const double range = pitch.range_semitones + pitch.range_cents / 100.0;
         const double bend = static_cast<double>(pitch.bend - kBendCentre) / kBendCentre * range;
-        notes_.push_back({start_s, end_s, KeyHz(key + bend)});
+        notes_.push_back({start_s, end_s, KeyHz(key + bend), track_});
     }
 
     const TempoMap& tempo_;
+    std::size_t track_;
     std::vector<MelodyNote>& notes_;
     std::array<Channel, kChannels> channels_;
 };
@@ -372,11 +373,14 @@ std::string Trimmed(std::string_view text) {
     return std::string(text.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
-// Checks every track whole, and takes the tempo changes and the texts.
-bool Survey(std::string_view bytes, const Layout& layout, std::size_t title_track,
-            std::vector<TempoChange>& tempo, Melody& melody, BrokenInput& broken) {
-    bool named = false, rights = false;
+// Checks every track whole, and takes the tempo changes and the texts: each track's first
+// name, and the first copyright notice anywhere.
+bool Survey(std::string_view bytes, const Layout& layout, std::vector<TempoChange>& tempo,
+            Melody& melody, BrokenInput& broken) {
+    bool rights = false;
+    melody.part_names.assign(layout.tracks.size(), "");
     for (std::size_t track = 0; track < layout.tracks.size(); ++track) {
+        bool named = false;
         TrackReader reader(bytes, layout.tracks[track]);
         Event event;
         Read read;
@@ -388,8 +392,8 @@ bool Survey(std::string_view bytes, const Layout& layout, std::size_t title_trac
                 const std::uint32_t microseconds = BigEndian(event.data, 0, 3);
                 if (microseconds == 0) return Fail(broken, event.at, "a tempo of 0 us a quarter");
                 tempo.push_back({event.tick, microseconds});
-            } else if (event.type == kTrackName && track == title_track && !named) {
-                melody.title = Trimmed(event.data);
+            } else if (event.type == kTrackName && !named) {
+                melody.part_names[track] = Trimmed(event.data);
                 named = true;
             } else if (event.type == kCopyright && !rights) {
                 melody.rights = Trimmed(event.data);
@@ -401,10 +405,10 @@ bool Survey(std::string_view bytes, const Layout& layout, std::size_t title_trac
     return true;
 }
 
-bool TakeNotes(std::string_view bytes, Chunk chunk, const TempoMap& tempo, Melody& melody,
-               BrokenInput& broken) {
-    TrackReader reader(bytes, chunk);
-    NoteMaker maker(tempo, melody.notes);
+bool TakeNotes(std::string_view bytes, const Layout& layout, std::size_t track,
+               const TempoMap& tempo, Melody& melody, BrokenInput& broken) {
+    TrackReader reader(bytes, layout.tracks[track]);
+    NoteMaker maker(tempo, track, melody.notes);
     Event event;  // at the end of the track, still its last
     for (bool more = true; more;) {
         more = reader.Next(event, broken) == Read::kEvent;
@@ -438,10 +442,12 @@ std::optional<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& op
     const std::size_t last = options.track ? first + 1 : layout.tracks.size();
     Melody melody;
     std::vector<TempoChange> changes;
-    if (!Survey(bytes, layout, first, changes, melody, broken)) return std::nullopt;
+    if (!Survey(bytes, layout, changes, melody, broken)) return std::nullopt;
+    // Where it is empty, the importer names the song after the track that sounds most of it.
+    melody.title = melody.part_names[first];
     const TempoMap tempo(layout, std::move(changes));
     for (std::size_t track = first; track < last; ++track) {
-        if (!TakeNotes(bytes, layout.tracks[track], tempo, melody, broken)) return std::nullopt;
+        if (!TakeNotes(bytes, layout, track, tempo, melody, broken)) return std::nullopt;
     }
     std::stable_sort(melody.notes.begin(), melody.notes.end(),
                      [](const auto& a, const auto& b) { return a.start_s < b.start_s; });

@@ -38,9 +38,10 @@ struct MidiReadOptions {
     std::optional<int> track;
 };
 
-// The melody of a file: its notes in order of their starts; the title is the track name of
-// the first track, or of the chosen one, and the rights the first copyright notice anywhere,
-// both as their bytes are, less trailing NULs and white space. None where the file is not one
+// The melody of a file: its notes in order of their starts, each of its track's part (0 the
+// first); the title is the name of the first track, or of the chosen one, the part names each
+// track's name (empty where it has none), and the rights the first copyright notice anywhere,
+// all as their bytes are, less trailing NULs and white space. None where the file is not one
 // this reads, with `broken` saying where and why; a track number the file does not have is
 // broken at the header's count of tracks (byte 10).
 std::optional<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options,

@@ -17,6 +17,9 @@ constexpr std::array<int, 32> kListedTempos{25,  28,  31,  35,  40,  45,  50,  5
 constexpr std::array<int, 6> kDurations{1, 2, 4, 8, 16, 32};
 constexpr int kDefaultDuration = 4;
 constexpr int kDefaultBeatsPerMinute = 63;
+// Above every tempo at which a note still keeps a step of 1 ms (a dotted whole lasts 360 / b
+// seconds); a longer number is refused rather than read as less than it says.
+constexpr long kMostBeatsPerMinute = 999'999;
 constexpr int kHighestOctave = 9;            // what a reader takes: one digit
 constexpr double kWholeNoteSeconds = 240.0;  // at one beat a minute, a beat a quarter
 // The octaves the format lists, 4 to 7: c4 to b7.
@@ -55,7 +58,9 @@ struct Cursor {
     std::optional<long> Number() {
         if (!IsDigit(Peek())) return std::nullopt;
         long value = 0;
-        while (IsDigit(Peek())) value = std::min(value * 10 + (text[at++] - '0'), 1000000L);
+        while (IsDigit(Peek())) {
+            value = std::min(value * 10 + (text[at++] - '0'), kMostBeatsPerMinute + 1);
+        }
         return value;
     }
 };
@@ -91,7 +96,10 @@ bool ReadControl(Cursor& in, Defaults& defaults) {
         if (*value > kHighestOctave) return in.Fail(value_at, "an octave from 0 to 9");
         defaults.octave = static_cast<int>(*value);
     } else if (name == 'b') {
-        if (*value < 1) return in.Fail(value_at, "a tempo of 1 beat a minute or more");
+        if (*value < 1 || *value > kMostBeatsPerMinute) {
+            return in.Fail(value_at, "a tempo from 1 to " + std::to_string(kMostBeatsPerMinute) +
+                                         " beats a minute");
+        }
         defaults.beats_per_minute = *value;
     }
     return true;

@@ -26,7 +26,7 @@ inline constexpr int kOriginalDefaultOctave = 6;
 inline constexpr int kRevisedDefaultOctave = 4;
 
 // The name goes to `title`. Whitespace and case do not matter (the name keeps its inner
-// spaces); durations 1 to 32, octaves 0 to 9, any whole tempo from 1 up, `h` for b, a dot
+// spaces); durations 1 to 32, octaves 0 to 9, any whole tempo from 1 to 999999, `h` for b, a dot
 // before or after the octave, controls (`b=120`) among the notes, unknown controls ignored.
 std::optional<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options,
                                 BrokenInput& broken);

@@ -90,6 +90,13 @@ m.save(path)
     def test_errors_say_where_the_input_broke(self):
         self.write("bad.rtttl", "x:d=4,o=5,b=120:c,\n  e,q")
         self.write("bad.mid", b"MThd\x00\x00\x00\x06\x00\x02\x00\x01\x00\x60")
+        self.write("fast.rtttl", "x:d=4,o=5,b=99999999999999999999:c")
+        self.write("rests.rtttl", "x:d=4,o=5,b=120:p,p")
+        # 480 ticks a quarter at 1 us a quarter: a quarter note lasts 1 us.
+        track = (b"\x00\xff\x51\x03\x00\x00\x01" + b"\x00\x90\x45\x64\x83\x60\x80\x45\x40"
+                 + b"\x00\xff\x2f\x00")
+        self.write("fast.mid", b"MThd\x00\x00\x00\x06\x00\x00\x00\x01\x01\xe0MTrk"
+                   + len(track).to_bytes(4, "big") + track)
         self.write("song.raw", song_file(["-"] * 6, 100, [440]))
         cases = [
             (["bad.rtttl", "out.raw"], 65,
@@ -97,6 +104,13 @@ m.save(path)
              " or p for a pause\n"),
             (["bad.mid", "out.raw"], 65,
              "vrandolk: bad.mid: byte 8: format 2 (independent sequences) cannot be one melody\n"),
+            (["fast.rtttl", "out.raw"], 65,
+             "vrandolk: fast.rtttl: line 1, column 13: expected a tempo from 1 to 999999 beats a"
+             " minute\n"),
+            (["rests.rtttl", "out.raw"], 65, "vrandolk: rests.rtttl: no notes\n"),
+            (["fast.mid", "out.raw", "-q"], 65,
+             "vrandolk: fast.mid: no step of 10 ms sounds a note; 1 of 1 note dropped (shorter"
+             " than a step)\n"),
             (["missing.mid", "out.raw"], 66,
              "vrandolk: cannot read missing.mid: No such file or directory\n"),
             (["song.raw", "out.raw"], 64,
@@ -128,6 +142,41 @@ m.save(path)
         self.assertEqual(len(self.read("long.raw").decode().split("\r\n")), 7 + 556 + 1)
         quiet = self.imports("long.play", "quiet.raw", "-q")
         self.assertEqual(quiet.stderr, b"")
+
+    def test_what_the_import_leaves_out_or_moves_is_said(self):
+        cases = [
+            # Notes of 30 ms: of eight, only the fourth (f5) spans the start of a step of 200 ms.
+            ("short.rtttl", "x:d=32,o=5,b=250:c,d,e,f,g,a,b,c6", ["--delay", "200"], [698],
+             "vrandolk: short.rtttl: 7 of 8 notes dropped (each shorter than a step)\n"),
+            ("low.rtttl", "x:d=4,o=0,b=60:c,c5", [], [33, 523],
+             "vrandolk: low.rtttl: 1 note too low for the speaker moved up by octaves\n"),
+        ]
+        for name, text, options, tones, message in cases:
+            with self.subTest(name=name):
+                self.write(name, text)
+                result = self.imports(name, "out.raw", *options)
+                self.assertEqual(result.stderr.decode(), message)
+                lines = self.read("out.raw").decode().split("\r\n")
+                self.assertEqual([int(t) for t in lines[7:-1]], tones)
+                self.assertEqual(self.imports(name, "quiet.raw", "-q", *options).stderr, b"")
+
+    def test_a_midi_file_of_an_unnamed_tempo_track_is_named_after_its_melody(self):
+        mido("""
+m = mido.MidiFile(ticks_per_beat=96)
+conductor, bass, melody = mido.MidiTrack(), mido.MidiTrack(), mido.MidiTrack()
+m.tracks += [conductor, bass, melody]
+conductor.append(mido.MetaMessage('set_tempo', tempo=500000))
+bass.append(mido.MetaMessage('track_name', name='Bas'))
+bass.append(mido.Message('note_on', note=45, velocity=100))
+bass.append(mido.Message('note_off', note=45, time=96 * 3))
+melody.append(mido.MetaMessage('track_name', name='Melodie'))
+for note in (72, 74):
+    melody.append(mido.Message('note_on', note=note, velocity=100))
+    melody.append(mido.Message('note_off', note=note, time=96))
+m.save(path)
+""", self.path("song.mid"))
+        self.imports("song.mid", "song.raw")
+        self.assertEqual(self.read("song.raw"), imported(500, [523, 587, 110], title="Melodie"))
 
     def test_standard_streams(self):
         text = b"x:d=4,o=5,b=120:c,d"

@@ -121,5 +121,69 @@ TEST(MelodyTest, EachStepSoundsTheHighestNoteAtItsStart) {
     EXPECT_EQ(day.tones, std::vector<std::uint16_t>(556, 440));
 }
 
+TEST(MelodyTest, NotesWhoseStartAndEndFallOnOneStepAreCountedAsLeftOut) {
+    struct Case {
+        const char* what;
+        std::vector<MelodyNote> notes;
+        std::uint16_t delay_ms;
+        int too_short;
+        std::vector<std::uint16_t> tones;
+    };
+    const Case cases[] = {
+        {"8 notes of 30 ms in steps of 200 ms: one spans a step's start",
+         NotesAfterOneAnother({30, 30, 30, 30, 30, 30, 30, 30}),
+         200,
+         7,
+         {440}},
+        {"notes of 4 ms in steps of 10 ms", NotesAfterOneAnother({4, 4, 4, 4}), 10, 2, {440, 440}},
+        {"notes of a step or more", NotesAfterOneAnother({100, 200}), 100, 0, {440, 440, 440}},
+        {"a note too high is left out as that",
+         {{0.0, 0.001, 80000.0}, {0.0, 0.1, 440.0}},
+         100,
+         0,
+         {440}},
+        {"every note shorter than the step", NotesAfterOneAnother({1, 1, 1}), 100, 3, {}},
+    };
+    for (const Case& c : cases) {
+        const MelodySteps steps = StepsOf(c.notes, c.delay_ms);
+        EXPECT_EQ(steps.too_short, c.too_short) << c.what;
+        EXPECT_EQ(steps.tones, c.tones) << c.what;
+    }
+}
+
+TEST(MelodyTest, TheMainPartIsTheOneWhoseNotesSoundTheMostSteps) {
+    const auto part = [](std::vector<MelodyNote> notes, std::size_t number) {
+        for (MelodyNote& note : notes) note.part = number;
+        return notes;
+    };
+    const auto joined = [](std::vector<MelodyNote> a, const std::vector<MelodyNote>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case {
+        const char* what;
+        std::vector<MelodyNote> notes;
+        std::size_t main_part;
+    };
+    const Case cases[] = {
+        {"a melody of four steps over a bass of six",
+         joined(part(NotesAfterOneAnother({100, 100, 100, 100}, 880.0), 1),
+                part(NotesAfterOneAnother({600}, 220.0), 2)),
+         1},
+        {"a short call over a long bass",
+         joined(part(NotesAfterOneAnother({100}, 880.0), 1),
+                part(NotesAfterOneAnother({400}, 220.0), 2)),
+         2},
+        {"as many steps each: the part of the lower number",
+         joined(part(NotesAfterOneAnother({100}, 220.0, 100.0), 3),
+                part(NotesAfterOneAnother({100}, 880.0), 2)),
+         2},
+        {"in unison, the part of the note first in order",
+         joined(part(NotesAfterOneAnother({100}), 4), part(NotesAfterOneAnother({100}), 1)), 4},
+        {"one part, of no number", NotesAfterOneAnother({100, 100}), 0},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StepsOf(c.notes, 100).main_part, c.main_part) << c.what;
+}
+
 }  // namespace
 }  // namespace exporter

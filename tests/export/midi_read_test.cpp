@@ -12,68 +12,12 @@
 
 #include "export/midi_file.h"
 #include "platform/hardware.h"
+#include "smf_bytes.h"
 
 namespace exporter {
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes) {
-    std::string out;
-    for (const int byte : bytes) out += static_cast<char>(byte);
-    return out;
-}
-
-std::string Quantity(std::uint32_t value) {
-    std::string out(1, static_cast<char>(value & 0x7F));
-    while ((value >>= 7) != 0) out.insert(out.begin(), static_cast<char>(0x80 | (value & 0x7F)));
-    return out;
-}
-
-// An event `delta` ticks after the one before it.
-std::string At(std::uint32_t delta, std::initializer_list<int> bytes) {
-    return Quantity(delta) + Bytes(bytes);
-}
-std::string On(std::uint32_t delta, int key, int channel = 0) {
-    return At(delta, {0x90 | channel, key, 100});
-}
-std::string Off(std::uint32_t delta, int key, int channel = 0) {
-    return At(delta, {0x80 | channel, key, 64});
-}
-std::string Meta(std::uint32_t delta, int type, const std::string& data) {
-    return Quantity(delta) + Bytes({0xFF, type}) +
-           Quantity(static_cast<std::uint32_t>(data.size())) + data;
-}
-std::string Tempo(std::uint32_t delta, std::uint32_t microseconds_per_quarter) {
-    const std::uint32_t us = microseconds_per_quarter;
-    return Meta(delta, 0x51, Bytes({int(us >> 16), int(us >> 8 & 0xFF), int(us & 0xFF)}));
-}
-std::string EndOfTrack(std::uint32_t delta) { return Meta(delta, 0x2F, ""); }
-std::string Bend(std::uint32_t delta, int value, int channel = 0) {
-    return At(delta, {0xE0 | channel, value & 0x7F, value >> 7});
-}
-// The bend range, RPN 0, then no parameter selected.
-std::string BendRange(int semitones, int cents) {
-    return At(0, {0xB0, 101, 0}) + At(0, {0xB0, 100, 0}) + At(0, {0xB0, 6, semitones}) +
-           At(0, {0xB0, 38, cents}) + At(0, {0xB0, 101, 127}) + At(0, {0xB0, 100, 127});
-}
-
-std::string BigEndian(std::uint32_t value, int bytes) {
-    std::string out;
-    for (int i = bytes - 1; i >= 0; --i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-    return out;
-}
-std::string Chunk(const std::string& type, const std::string& data) {
-    return type + BigEndian(static_cast<std::uint32_t>(data.size()), 4) + data;
-}
-std::string Header(int format, int tracks, int division) {
-    return Chunk("MThd", BigEndian(format, 2) + BigEndian(tracks, 2) + BigEndian(division, 2));
-}
-// A file of these track chunks, each ended with its end of track.
-std::string Smf(const std::vector<std::string>& tracks, int division = 480, int format = 1) {
-    std::string file = Header(format, static_cast<int>(tracks.size()), division);
-    for (const std::string& track : tracks) file += Chunk("MTrk", track + EndOfTrack(0));
-    return file;
-}
-int Smpte(int frames, int ticks_per_frame) { return (256 - frames) << 8 | ticks_per_frame; }
+using namespace smf;
 
 double KeyHz(double key) { return 440.0 * std::exp2((key - 69.0) / 12.0); }
 
@@ -248,6 +192,23 @@ TEST(MidiReadTest, ATrackChosenGivesItsNotesAndNameUnderTheTempoOfAll) {
         EXPECT_FALSE(ReadMidi(file, {.track = track}, broken)) << track;
         EXPECT_EQ(broken.byte, 10u) << track;
     }
+}
+
+TEST(MidiReadTest, EveryTracksNameIsKeptAndEachNoteKnowsItsTrack) {
+    // A format 1 file as many are: a tempo track with no name, then the named parts.
+    const std::string file = Smf({Tempo(0, 1'000'000), Name("Lead") + On(0, 69) + Off(480, 69),
+                                  On(0, 45) + Off(960, 45) + Name("Bass") + Name("Again")});
+    const Melody all = Read(file);
+    EXPECT_EQ(all.title, "");
+    EXPECT_EQ(all.part_names, (std::vector<std::string>{"", "Lead", "Bass"}));
+    ASSERT_EQ(all.notes.size(), 2u);
+    for (const MelodyNote& note : all.notes) {
+        EXPECT_EQ(note.part, note.hz == KeyHz(69) ? 1u : 2u) << note.hz;
+    }
+    const Melody bass = Read(file, {.track = 3});
+    EXPECT_EQ(bass.title, "Bass");
+    ASSERT_EQ(bass.notes.size(), 1u);
+    EXPECT_EQ(bass.notes[0].part, 2u);
 }
 
 TEST(MidiReadTest, TextsAreTheirBytesLessTrailingNulsAndSpaces) {
