@@ -96,6 +96,14 @@ CLI::Validator Decimal(long lowest, long highest) {
         "", "DECIMAL");
 }
 
+// The first unknown option, else the first argument no one takes; empty when all are taken.
+std::string LeftOver(const std::vector<std::string>& left) {
+    for (const std::string& argument : left) {
+        if (argument.size() > 1 && argument.front() == '-') return "unknown option: " + argument;
+    }
+    return left.empty() ? "" : "not expected: " + left.front();
+}
+
 }  // namespace
 
 CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& out,
@@ -153,8 +161,16 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     play_command->add_flag("--loop", play.loop);
     play_command->add_flag("-q,--quiet", play.quiet);
     play_command->fallthrough();  // --speaker and -C are the program's, before or after
+    // What no option takes is told by itself, an unknown option first: CLI11 would name every
+    // argument left over, a correct one among them.
+    for (CLI::App* each : {&app, export_command, import_command, play_command}) {
+        each->allow_extras();
+    }
     try {
         app.parse(argc, argv);
+        if (const std::string left = LeftOver(app.remaining(true)); !left.empty()) {
+            throw CLI::ExtrasError(left, CLI::ExitCodes::ExtrasError);
+        }
     } catch (const CLI::CallForHelp&) {
         out << kHelp;
         command.action = CommandLine::Action::Exit;

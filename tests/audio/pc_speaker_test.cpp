@@ -50,16 +50,17 @@ TEST_F(PcSpeakerFiles, TonesAreSoundEventsInHz) {
         audio::PcSpeaker speaker;
         std::string why;
         ASSERT_TRUE(speaker.Open({Kind::Pcspkr, fifo}, why)) << why;
-        speaker.Sound(440);
-        speaker.Sound(30000);
-        speaker.Silence();
+        EXPECT_TRUE(speaker.Sound(440));
+        EXPECT_TRUE(speaker.Sound(19999));
+        EXPECT_TRUE(speaker.Sound(30000));  // a rest: the card sounds it above hearing
+        EXPECT_TRUE(speaker.Silence());
     }
-    std::vector<input_event> events(5);
+    std::vector<input_event> events(6);
     const ssize_t got = ::read(reader, events.data(), events.size() * sizeof(input_event));
     ::close(reader);
-    ASSERT_EQ(got, static_cast<ssize_t>(4 * sizeof(input_event)));
-    const int values[] = {0, 440, 30000, 0};  // silent from the open: a run before may not be
-    for (int i = 0; i < 4; ++i) {
+    ASSERT_EQ(got, static_cast<ssize_t>(5 * sizeof(input_event)));
+    const int values[] = {0, 440, 19999, 0, 0};  // silent from the open: a run before may not be
+    for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(events[i].type, EV_SND);
         EXPECT_EQ(events[i].code, SND_TONE);
         EXPECT_EQ(events[i].value, values[i]);

@@ -44,6 +44,16 @@ class CommandLineTest(CommandTest):
                 self.assertTrue(lines[0].startswith("vrandolk: "), lines)
                 self.assertEqual(lines[-1], "Try 'vrandolk --help'.")
 
+    def test_a_usage_error_names_the_argument_at_fault(self):
+        for args, said in ((["export", "--speed", "2", "a.raw", "e.wav"], "unknown option: --speed"),
+                           (["export", "a.raw", "e.wav", "--speed", "2"], "unknown option: --speed"),
+                           (["play", "a.raw", "b.raw"], "not expected: b.raw"),
+                           (["import", "a.mid", "b.raw", "c"], "not expected: c")):
+            with self.subTest(args=args):
+                result = self.run_binary(*args)
+                self.assertEqual(result.returncode, 64)
+                self.assertEqual(result.stderr.decode().splitlines()[0], "vrandolk: " + said)
+
     def test_the_songs_that_come_with_it(self):
         shipped = sorted(n for n in os.listdir(SHIPPED_SONGS) if n.endswith(".raw"))
         self.assertGreaterEqual(len(shipped), 6)
