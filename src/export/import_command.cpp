@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "core/byte_source.h"
 #include "core/replacement.h"
 #include "export/formats.h"
 #include "export/output_file.h"
@@ -13,9 +14,6 @@
 
 namespace exporter {
 namespace {
-
-// More than any melody file holds: what a mistaken name (a film, a disk) stops at.
-constexpr std::size_t kLargestInputBytes = 64 * 1024 * 1024;
 
 std::optional<InputFormat> FormatOf(const ImportCommand& command) {
     if (command.type) {
