@@ -57,13 +57,17 @@ class VoiceTest(harness.WindowTestCase):
         folder = self.folder("vrandolk-voice-")
         program = self.started(f"unix_socket:{folder}/nobody.sock")
         program.key("bracketright", "1", "b")
-        time.sleep(1)
+        # Its standard error is no terminal, as from the desktop's menu: the title says it too,
+        # for a few seconds.
+        title = lambda: program.display.run("xdotool", "getwindowname", program.window.id).strip()
+        reason = "speech-dispatcher could not be reached or started"
+        harness.wait_for(lambda: title() == "Vrandolk - no voice: " + reason, 10, "the notice")
+        harness.wait_for(lambda: title() == "Vrandolk", 15, "the title again")
         program.key("Escape")
         self.assertEqual(program.wait(), 0)
         lines = [line for line in program.stderr().splitlines() if line.startswith("vrandolk")]
-        self.assertEqual(len(lines), 1, lines)
-        self.assertTrue(lines[0].startswith("vrandolk: no speech service ("), lines)
-        self.assertTrue(lines[0].endswith("), the announcements stay silent"), lines)
+        self.assertEqual(lines, [f"vrandolk: no speech service ({reason}), "
+                                 "the announcements stay silent"])
 
     def test_a_real_speech_dispatcher_hears_it(self):
         if shutil.which("speech-dispatcher") is None or not os.path.exists(DUMMY_MODULE):

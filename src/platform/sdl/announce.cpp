@@ -6,6 +6,7 @@
 // neither starts slower nor takes more memory for it.
 #include <dlfcn.h>
 #include <libspeechd.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -85,14 +86,22 @@ void Talk(const Speech& speech, SPDConnection* connection) {
 bool LoadSpeech(Speech& speech, std::string& why) {
     void* library = ::dlopen("libspeechd.so.2", RTLD_NOW | RTLD_LOCAL);
     if (library == nullptr) {
-        why = ::dlerror();
+        why = "libspeechd2 is not installed";
         return false;
     }
     speech.open = reinterpret_cast<decltype(&spd_open2)>(::dlsym(library, "spd_open2"));
     speech.say = reinterpret_cast<decltype(&spd_say)>(::dlsym(library, "spd_say"));
     if (speech.open != nullptr && speech.say != nullptr) return true;
-    why = "libspeechd.so.2 lacks spd_open2 or spd_say";
+    why = "libspeechd2 is too old";
     return false;
+}
+
+// Said in the program's words: the library's own reasons are garbled sentences.
+void SaySilent(const std::string& why) {
+    WriteConsoleLine("vrandolk: no speech service (" + why + "), the announcements stay silent",
+                     ConsoleStream::Error);
+    // Started from the desktop's menu, nobody reads that line.
+    if (::isatty(STDERR_FILENO) != 1) NoticeInTitle("no voice: " + why);
 }
 
 void Open() {
@@ -102,16 +111,11 @@ void Open() {
     if (LoadSpeech(speech, why)) {
         char* error = nullptr;
         connection = speech.open("vrandolk", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
-        if (connection == nullptr) why = error != nullptr ? error : "no connection";
+        if (connection == nullptr) why = "speech-dispatcher could not be reached or started";
         std::free(error);
     }
     if (connection == nullptr) {
-        // Its reasons end in blanks, dots or a colon with nothing after it.
-        while (!why.empty() && (why.back() == ' ' || why.back() == '.' || why.back() == ':')) {
-            why.pop_back();
-        }
-        WriteConsoleLine("vrandolk: no speech service (" + why + "), the announcements stay silent",
-                         ConsoleStream::Error);
+        SaySilent(why);
         auto& v = TheVoice();
         std::lock_guard<std::mutex> hold(v.lock);
         v.on = false;

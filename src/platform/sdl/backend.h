@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <string>
 
 namespace platform::sdl {
 
@@ -35,12 +36,18 @@ void PresentIfDue(Clock::time_point now, Clock::time_point deadline = Clock::tim
 void MarkExposed();
 // Alt+Enter: full screen, or back to the window.
 void ToggleFullScreen();
+void SetWindowTitle(const std::string& title);
 void CloseVideo();
 
 // The voice (announce.cpp): a key came, so a tone's readout still waiting is dropped; and, as
 // the program ends, a short wait for what is still to be said to reach the speech service.
 void HeardKey();
 void SayLastWords();
+
+// A notice in the title bar for a few seconds, from any thread (title_notice.cpp); shown as
+// the events are taken.
+void NoticeInTitle(const std::string& text);
+void ShowTitleNotice();
 
 // The event loop (events.cpp).
 void HandleEvent(const SDL_Event& event);

@@ -151,6 +151,7 @@ void PumpEvents() {
         HandleEvent(event);
     }
     Inputs().translator.Flush(Inputs().keys);
+    ShowTitleNotice();
 }
 
 }  // namespace platform::sdl

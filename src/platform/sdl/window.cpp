@@ -209,6 +209,10 @@ void Present(Clock::time_point now) {
 
 bool VideoOpen() { return Window().window != nullptr; }
 
+void SetWindowTitle(const std::string& title) {
+    SDL_SetWindowTitle(Window().window, title.c_str());
+}
+
 namespace {
 
 // SDL takes SIGINT and SIGTERM as it connects (a quit event, where nobody else has them); made
