@@ -111,8 +111,14 @@ int CreateUnique(std::string& pattern) {
     });
 }
 
+bool unnamed_refused = false;
+
 // An unnamed file in the folder; -1 with errno EOPNOTSUPP where the file system has none.
 int CreateUnnamed(const std::string& directory) {
+    if (unnamed_refused) {
+        errno = EOPNOTSUPP;
+        return -1;
+    }
     const int descriptor = ::open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) {
         return descriptor;
@@ -228,6 +234,8 @@ int CreateOwnFile(const char* path) {
     errno = EAGAIN;
     return -1;
 }
+
+void RefuseUnnamedFiles(bool refuse) { unnamed_refused = refuse; }
 
 bool IsForeignLink(const std::string& path) {
     struct stat info {};

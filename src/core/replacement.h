@@ -30,6 +30,9 @@ bool StartReplacement(const std::string& path, Replacement& replacement,
                       const ReplacementCallCheck& check = {}, bool keep_existing = false);
 
 enum class ReplacementStep { Done, Flush, Place, Close, FlushDirectory };
+// For tests: copies are made as on a file system without unnamed files, with a hidden name.
+void RefuseUnnamedFiles(bool refuse);
+
 // Flushes the copy and puts it in place, closes it, then flushes the directory; gives the step
 // that failed, with errno set. Until it is in place the copy stays for AbandonReplacement.
 ReplacementStep FinishReplacement(Replacement& replacement, const ReplacementCallCheck& check = {});

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "app/app_state.h"
+#include "core/replacement.h"
 #include "gfx/framebuffer.h"
 #include "platform/graphics.h"
 #include "support/file_faults.h"
@@ -82,18 +83,27 @@ TEST_F(SaveLoadTest, AFailedSaveLeavesTheEarlierSongIntact) {
         {"close", EIO, 1, 5, true},  // the copy's, once it is in place
         {"flush", EIO, 2, 5, true},  // the directory's, after the rename
     };
-    for (const Case& c : cases) {
-        const std::string what = std::string(c.fails) + " #" + std::to_string(c.nth);
-        Fresh();
-        WriteFile("output.raw", older);
-        FailFileCalls(c.fails, "output.raw", c.error, c.nth, true);
-        const auto result = Run(Concat({Recording("abc"), {kF2}}));
-        ASSERT_TRUE(result.ended) << what;
-        EXPECT_EQ(result.exit_code, c.exit_code) << what;
-        EXPECT_EQ(ReadFile("output.raw"), c.replaced ? SongOfTones({0, 100, 200}) : older) << what;
-        EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "vrandolk.tmp"}))
-            << what << ": no partial copy is left";
+    // The copy is an unnamed file, or, where the file system has none, a hidden one beside the
+    // song, which is never placed but renamed.
+    for (const bool unnamed : {true, false}) {
+        RefuseUnnamedFiles(!unnamed);
+        for (const Case& c : cases) {
+            if (!unnamed && std::string_view(c.fails) == "place") continue;
+            const std::string what = std::string(unnamed ? "" : "named, ") + c.fails + " #" +
+                                     std::to_string(c.nth);
+            Fresh();
+            WriteFile("output.raw", older);
+            FailFileCalls(c.fails, "output.raw", c.error, c.nth, true);
+            const auto result = Run(Concat({Recording("abc"), {kF2}}));
+            ASSERT_TRUE(result.ended) << what;
+            EXPECT_EQ(result.exit_code, c.exit_code) << what;
+            EXPECT_EQ(ReadFile("output.raw"), c.replaced ? SongOfTones({0, 100, 200}) : older)
+                << what;
+            EXPECT_EQ(FileNames(), (std::vector<std::string>{"output.raw", "vrandolk.tmp"}))
+                << what << ": no partial copy is left";
+        }
     }
+    RefuseUnnamedFiles(false);
 }
 
 TEST_F(SaveLoadTest, ADirectoryAtTheSongsNameFailsTheSaveWithoutACopyLeft) {

@@ -6,6 +6,7 @@ import os
 import pty
 import resource
 import select
+import shutil
 import signal
 import socket
 import statistics
@@ -52,14 +53,22 @@ class PlayTest(CommandTest):
         self.addCleanup(reader.close)
         return reader
 
-    def start(self, *args, preexec_fn=quiet_child, **kwargs):
+    def start(self, *args, preexec_fn=quiet_child, binary=None, **kwargs):
         kwargs.setdefault("stdout", subprocess.PIPE)
         kwargs.setdefault("stderr", subprocess.PIPE)
-        process = subprocess.Popen([command_test.BINARY, *args], cwd=self.dir,
+        process = subprocess.Popen([binary or command_test.BINARY, *args], cwd=self.dir,
                                    env=command_test.binary_env(SDL_AUDIODRIVER="dummy"),
                                    preexec_fn=preexec_fn, **kwargs)
         self.addCleanup(lambda: process.poll() is None and process.kill())
         return process
+
+    def copy_for_anyone(self):
+        """The binary copied into the test's folder, for a user who may not enter the build's
+        (a clone in a folder of mode 0700); it needs no file beside it."""
+        binary = self.path("vrandolk")
+        shutil.copyfile(command_test.BINARY, binary)
+        os.chmod(binary, 0o755)
+        return binary
 
     def play(self, reader, *args, **kwargs):
         return self.start("play", *args, "--speaker", "pcspkr=" + reader.path, **kwargs)
@@ -100,6 +109,21 @@ class PlayTest(CommandTest):
         errors = [at - first - i * 0.020 for i, (at, _) in enumerate(reader.events[1:])]
         self.assertLess(abs(errors[-1]), STEP_BOUND_S, errors)
         self.assertLess(statistics.median(abs(e) for e in errors), STEP_BOUND_S / 4, errors)
+
+    def test_the_steps_keep_to_an_absolute_clock(self):
+        # A sleep a step would run late by its own overhead at every step, the lateness adding
+        # up: the late steps would lie later than the early ones. Medians, so that a wake-up
+        # a slow machine delays now and then counts for nothing.
+        reader = self.speaker()
+        tones = [300 + (i % 2) for i in range(300)]
+        self.write("song.raw", command_test.song(tones, 10))
+        code, err = self.finish(self.play(reader, "song.raw"))
+        self.assertEqual(code, 0, err)
+        self.assertEqual(len(reader.settle()), len(tones) + 2)
+        first = reader.events[1][0]
+        lateness = [at - first - i * 0.010 for i, (at, _) in enumerate(reader.events[1:-1])]
+        drift = statistics.median(lateness[-50:]) - statistics.median(lateness[:50])
+        self.assertLess(abs(drift), 0.010, lateness)
 
     def test_every_end_by_signal_leaves_it_silent(self):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT):
@@ -275,7 +299,8 @@ class PlayTest(CommandTest):
 
         os.chmod(self.dir, 0o755)
         os.chmod(self.path("song.raw"), 0o644)
-        code, err = self.finish(self.play(reader, "song.raw", preexec_fn=as_user))
+        code, err = self.finish(self.play(reader, "song.raw", preexec_fn=as_user,
+                                          binary=self.copy_for_anyone()))
         self.assertEqual(code, 0, err)
         self.assertIn("Permission denied", err)
         self.assertIn("udev rule", err)

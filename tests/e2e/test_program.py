@@ -61,13 +61,15 @@ class ProgramTest(harness.WindowTestCase):
 
     def test_digits_and_letters_sound_the_tone_table(self):
         program = self.started()
-        for keys in (["1", "t"], ["shift+z"], ["5", "c"], ["0", "z"], ["9", "Up"]):
+        for keys in (["1", "t"], ["shift+z"], ["5", "c"], ["0", "z"], ["9", "Up"],
+                     ["0"] + ["plus"] * 9 + ["c"]):
             program.key(*keys)
             time.sleep(0.35)
         program.key("Escape")
         self.assertEqual(program.wait(), 0)
         played = sound.tones(program.sound())
-        # t at 100 Hz per letter, Z doubled, c at 500, z at step 0 is silent, Up is 2 x H.
+        # t at 100 Hz per letter, Z doubled, c at 500, z at step 0 is silent, Up is 2 x H, and
+        # c at step 9 is 18 Hz, which leaves the speaker as it was.
         expected = [1900, 5000, 1000, 12600]
         self.assertEqual(len(played), len(expected), played)
         for tone, hz in zip(played, expected):

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "audio/synth.h"
+#include "core/replacement.h"
 #include "export/audio_file.h"
 #include "export/export_command.h"
 #include "export/render.h"
@@ -264,29 +265,36 @@ TEST_F(ExportTest, EveryFailedStepLeavesTheEarlierOutput) {
         {"rename", false, EX_CANTCREAT, false}, {"close", false, EX_IOERR, true},
     };
     const std::string earlier = "an earlier export";
-    for (const char* output : outputs) {
-        // How many writes a whole export makes.
-        Fresh();
-        WriteFile("song.raw", kWorkedExample);
-        WriteFile(output, earlier);
-        ASSERT_EQ(exporter::RunExport(Options("song.raw", output)), 0) << output;
-        const auto& calls = FileCalls();
-        const auto writes = static_cast<int>(
-            std::count(calls.begin(), calls.end(), std::string("write ") + output));
-        ASSERT_GT(writes, 0) << output;
-        for (const Case& c : cases) {
-            const std::string what =
-                std::string(output) + ": " + c.call + (c.last ? " (last)" : "");
+    // The copy is an unnamed file, or, where the file system has none, a hidden one beside
+    // OUTPUT, which is never placed but renamed.
+    for (const bool unnamed : {true, false}) {
+        RefuseUnnamedFiles(!unnamed);
+        for (const char* output : outputs) {
+            // How many writes a whole export makes.
             Fresh();
             WriteFile("song.raw", kWorkedExample);
             WriteFile(output, earlier);
-            FailFileCalls(c.call, output, EIO, c.last ? writes : 1, true);
-            EXPECT_EQ(exporter::RunExport(Options("song.raw", output)), c.exit_code) << what;
-            EXPECT_EQ(ReadFile(output) == earlier, !c.replaced) << what;
-            EXPECT_EQ(FileNames(), (std::vector<std::string>{output, "song.raw"}))
-                << what << ": nothing is left behind";
+            ASSERT_EQ(exporter::RunExport(Options("song.raw", output)), 0) << output;
+            const auto& calls = FileCalls();
+            const auto writes = static_cast<int>(
+                std::count(calls.begin(), calls.end(), std::string("write ") + output));
+            ASSERT_GT(writes, 0) << output;
+            for (const Case& c : cases) {
+                if (!unnamed && std::string_view(c.call) == "place") continue;
+                const std::string what = std::string(unnamed ? "" : "named, ") + output + ": " +
+                                         c.call + (c.last ? " (last)" : "");
+                Fresh();
+                WriteFile("song.raw", kWorkedExample);
+                WriteFile(output, earlier);
+                FailFileCalls(c.call, output, EIO, c.last ? writes : 1, true);
+                EXPECT_EQ(exporter::RunExport(Options("song.raw", output)), c.exit_code) << what;
+                EXPECT_EQ(ReadFile(output) == earlier, !c.replaced) << what;
+                EXPECT_EQ(FileNames(), (std::vector<std::string>{output, "song.raw"}))
+                    << what << ": nothing is left behind";
+            }
         }
     }
+    RefuseUnnamedFiles(false);
 }
 
 TEST_F(ExportTest, NoClobberLeavesAnExistingOutput) {
@@ -328,9 +336,12 @@ TEST_F(ExportTest, TheSongsTextsAreTheFilesTags) {
 TEST_F(ExportTest, AWavTooLongForItsSizesIsRf64) {
     song::Song song;
     song.tones.assign(556, 440);
+    // Between 2 and 4 GiB of data a WAV still holds it; past 4 GiB of bytes (though not of
+    // samples) it does not.
     for (const auto& [delay_ms, rate_hz, rf64] :
          {std::tuple{65535, 192000, true}, std::tuple{65535, 48000, false},
-          std::tuple{100, 192000, false}}) {
+          std::tuple{100, 192000, false}, std::tuple{60000, 48000, false},
+          std::tuple{62000, 64000, true}}) {
         song.delay_ms = static_cast<std::uint16_t>(delay_ms);
         EXPECT_EQ(exporter::NeedsRf64(song, rate_hz), rf64) << delay_ms << " ms at " << rate_hz;
     }

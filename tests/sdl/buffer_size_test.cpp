@@ -128,6 +128,15 @@ TEST(BufferSize, OnlyUnderrunsCloseTogetherAreUrgent) {
     EXPECT_FALSE(size.Urgent()) << "the next one 21 s later is lone again";
 }
 
+TEST(BufferSize, TheFirstUnderrunIsLoneHoweverSoonItComes) {
+    for (const std::int64_t at_ns : {0LL, 1'000'000LL, 1'000'000'000LL}) {
+        BufferSize size(64, 1024);
+        size.Underrun(at_ns);
+        EXPECT_FALSE(size.Urgent()) << at_ns << " ns after the start";
+        EXPECT_EQ(size.Frames(), 128);
+    }
+}
+
 TEST(BufferSize, AFixedSizeNeverChanges) {
     BufferSize size(240, 240);
     size.Underrun(1'000'000'000);
