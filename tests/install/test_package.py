@@ -100,9 +100,13 @@ class PackageTest(unittest.TestCase):
 
     def test_apt_would_install_it(self):
         # A simulation: it resolves the dependencies against this machine and installs nothing.
-        simulated = run("apt-get", "install", "--simulate", "-q", self.deb)
+        # With the package installed already (as the README has it done), apt would only say it
+        # is the newest: --reinstall plans the install all the same, "[the installed version]"
+        # before the new one.
+        simulated = run("apt-get", "install", "--simulate", "--reinstall", "-q", self.deb)
         self.assertRegex(simulated.stdout,
-                         rf"(?m)^Inst vrandolk \({re.escape(installed.project_version())} ")
+                         rf"(?m)^Inst vrandolk (\[[^]]+\] )?"
+                         rf"\({re.escape(installed.project_version())} ")
 
     def test_the_unpacked_program_runs(self):
         version = run(os.path.join(self.root, "usr/bin/vrandolk"), "--version")
