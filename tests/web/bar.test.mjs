@@ -48,8 +48,19 @@ test('a first visit lists the songs that come with the program, and a load store
     const shipped = (await readdir(SHIPPED_SONGS)).filter((name) => name.endsWith('.raw')).sort();
     const page = await open(browser);
     await waitFor(async () => (await listed(page)).length > 1, 'the list');
-    assert.deepEqual(await listed(page), ['', ...shipped.map((name) => `shipped:${name}`)]);
+    const offered = ['', ...shipped.map((name) => `shipped:${name}`)];
+    assert.deepEqual(await listed(page), offered);
     const [first, ...rest] = shipped;
+    // One not in the browser yet leaves nothing to delete, whatever a question is answered.
+    const dismiss = (dialog) => dialog.dismiss();
+    page.on('dialog', dismiss);
+    await page.select('#songs', `shipped:${first}`);
+    await page.click('#delete');
+    assert.equal(await storedFile(page, first), null);
+    assert.equal(await message(page), `${first} comes with Vrandolk and is not in this ` +
+                                      'browser: there is nothing to delete.');
+    assert.deepEqual(await listed(page), offered);
+    page.off('dialog', dismiss);
     const bytes = await readFile(join(SHIPPED_SONGS, first));
     await page.select('#songs', `shipped:${first}`);
     await page.click('#load');
@@ -195,6 +206,11 @@ test('F6 moves between the screen and the bar, and a click gives the keys back t
     await page.keyboard.press('F6');
     assert.equal(await focused(), 'upload-button');
     await page.keyboard.press('Tab');
+    await page.keyboard.press('F6');
+    assert.equal(await focused(), 'screen');
+    // The message line's Load is of the bar's pane.
+    await page.evaluate(() => say('song offered', false, () => {}));
+    await page.focus('#message-load');
     await page.keyboard.press('F6');
     assert.equal(await focused(), 'screen');
     // After Mute, Space is the program's: it starts a recording's playback, not Mute again.

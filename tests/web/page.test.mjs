@@ -42,28 +42,6 @@ test('the start screen and a lit key are the scenario tests\' pictures', async (
   }
 });
 
-test('the bar\'s language shows the screen in English, and the browser keeps the choice', async () => {
-  const browser = await launch();
-  try {
-    const page = await open(browser);
-    const czech = readGolden(await readFile(join(GOLDEN_DIR, 'first_pass.png')));
-    const english = readGolden(await readFile(join(GOLDEN_DIR, 'first_pass_english.png')));
-    await waitFor(async () => differences(await screen(page), czech) === 0, 'the Czech screen');
-    await Promise.all([page.waitForNavigation(), page.select('#language', 'en')]);
-    await waitFor(async () => differences(await screen(page), english) === 0, 'the English screen');
-    await page.reload();
-    await waitFor(async () => differences(await screen(page), english) === 0, 'English again');
-    assert.equal(await page.$eval('#language', (choice) => choice.value), 'en');
-    await Promise.all([page.waitForNavigation(), page.select('#language', 'cs')]);
-    await waitFor(async () => differences(await screen(page), czech) === 0, 'Czech again');
-    // Chosen, Czech also says its announcements in Czech; by default they are English.
-    await page.waitForFunction(() => document.getElementById('announcements').textContent ===
-                               'Vyska tonu 1 hertzu.', {timeout: 15000});
-  } finally {
-    await browser.close();
-  }
-});
-
 test('a round of use keeps its song in the browser and gives it for download', async () => {
   const browser = await launch();
   const downloads = await mkdtemp(join(tmpdir(), 'vrandolk-downloads-'));
@@ -132,7 +110,7 @@ test('Upload makes melodies into songs as `vrandolk import` does, and says their
                  {key: 67, at: 1440, ticks: 960}];
   const ringtone = Array.from({length: 600}, (_, i) => 'cdefgab'[i % 7]).join(',');
   const melodies = [
-    {upload: 'My Tune!.mid', song: 'MyTune.raw', title: 'Tune', says: /1 notes too low/,
+    {upload: 'My Tune!.mid', song: 'MyTune.raw', title: 'Tune', says: /1 note too low/,
      bytes: midiFile('Tune', notes)},
     {upload: 'Nokia-Tune.RTTTL', song: 'NokiaTun.raw', title: 'Nokia',
      bytes: 'Nokia:d=4,o=5,b=180:8e6,8d6,f#,g#,8c#6,8b,d,e,8b,8a,c#,e,2a\n'},

@@ -1,9 +1,10 @@
 // The page as scripts/web serve serves it (scripts/serve-page on a free port): the headers of
-// every answer, the refusal of other Host names, revalidation, gzip, and the page itself in
-// Chromium under the served policy.
+// every answer, the refusal of other Host names and of requests for other servers,
+// revalidation, gzip, and the page itself in Chromium under the served policy.
 import assert from 'node:assert/strict';
 import {readFile} from 'node:fs/promises';
 import {request} from 'node:http';
+import {connect} from 'node:net';
 import {join} from 'node:path';
 import {after, before, test} from 'node:test';
 import {gunzipSync} from 'node:zlib';
@@ -91,6 +92,40 @@ test('only 127.0.0.1 and localhost at the server\'s port are answered', async ()
     const got = await get('/index.html', {}, {host});
     assert.equal(got.status, status, `Host: ${host}`);
     if (status !== 200) assert.ok(!got.body.includes('Vrandolk'), `Host: ${host} got the page`);
+  }
+});
+
+// A request written as it is: its request line and header lines. Gives the answer's status.
+function sent(requestLine, headerLines) {
+  return new Promise((resolve, reject) => {
+    const socket = connect(port, '127.0.0.1');
+    let answer = '';
+    socket.on('data', (data) => { answer += data.toString('latin1'); });
+    socket.on('end', () => resolve(Number(/^HTTP\/1\.[01] (\d{3}) /.exec(answer)?.[1])));
+    socket.on('error', reject);
+    socket.end([requestLine, ...headerLines, 'Connection: close', '', ''].join('\r\n'));
+  });
+}
+
+test('a request with two Hosts, or for another server, is refused', async () => {
+  const own = `127.0.0.1:${port}`;
+  const requests = [
+    {line: 'GET /index.html HTTP/1.1', hosts: [own], status: 200},
+    {line: 'GET /index.html HTTP/1.1', hosts: [own, own], status: 400},
+    {line: 'GET /index.html HTTP/1.1', hosts: [own, 'evil.example'], status: 400},
+    {line: 'GET /index.html HTTP/1.1', hosts: ['evil.example', own], status: 400},
+    {line: 'GET http://evil.example/ HTTP/1.1', hosts: [own], status: 400},
+    {line: `GET http://evil.example:${port}/index.html HTTP/1.1`, hosts: [own], status: 400},
+    {line: `GET http://user@${own}/index.html HTTP/1.1`, hosts: [own], status: 400},
+    {line: `GET https://${own}/index.html HTTP/1.1`, hosts: [own], status: 400},
+    {line: 'GET index.html HTTP/1.1', hosts: [own], status: 400},
+    {line: `GET http://${own}/index.html HTTP/1.1`, hosts: [own], status: 200},
+    {line: `GET http://LOCALHOST:${port}/ HTTP/1.1`, hosts: [own], status: 200},
+    {line: `HEAD http://evil.example/ HTTP/1.1`, hosts: [own], status: 400},
+  ];
+  for (const {line, hosts, status} of requests) {
+    const what = `${line} with Host ${hosts.join(' and ')}`;
+    assert.equal(await sent(line, hosts.map((host) => `Host: ${host}`)), status, what);
   }
 });
 

@@ -83,6 +83,29 @@ export async function upload(page, folder, name, bytes) {
 // The working file's bytes, none while there is no working file.
 export const working = async (page) => Buffer.from(await storedFile(page, 'vrandolk.tmp') ?? []);
 
+// What the browser keeps of the program's folder: each file's name and bytes.
+export async function kept(page) {
+  return page.evaluate(() => new Promise((resolve, reject) => {
+    const opening = indexedDB.open('/vrandolk');
+    opening.onerror = () => reject(opening.error);
+    opening.onsuccess = () => {
+      const store = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA');
+      const keys = store.getAllKeys();
+      const values = store.getAll();
+      values.onsuccess = () => {
+        const files = {};
+        keys.result.forEach((key, i) => {
+          if (values.result[i].contents) {
+            files[key.replace('/vrandolk/', '')] = Array.from(values.result[i].contents);
+          }
+        });
+        opening.result.close();
+        resolve(files);
+      };
+    };
+  }));
+}
+
 // A link to the page at `url` with `fields` after its #; a song's bytes `packed` as Share packs
 // them.
 export const link = (url, fields) => `${url}#${new URLSearchParams(fields)}`;

@@ -4,37 +4,14 @@ import assert from 'node:assert/strict';
 import {after, before, test} from 'node:test';
 
 import {launch, sleep, waitFor} from './browser.mjs';
-import {link, message, nameSong, open as openPage, packed, putSong, songFile, startSite, type,
-        working} from './session.mjs';
+import {kept, link, message, nameSong, open as openPage, packed, putSong, songFile, startScreen,
+        startSite, type, working} from './session.mjs';
 
 let site;
 before(async () => { site = await startSite(); });
 after(() => site.server.close());
 
 const open = (browser, url = site.url) => openPage(browser, url);
-
-// What the browser keeps of the program's folder: each file's name and bytes.
-async function kept(page) {
-  return page.evaluate(() => new Promise((resolve, reject) => {
-    const opening = indexedDB.open('/vrandolk');
-    opening.onerror = () => reject(opening.error);
-    opening.onsuccess = () => {
-      const store = opening.result.transaction('FILE_DATA').objectStore('FILE_DATA');
-      const keys = store.getAllKeys();
-      const values = store.getAll();
-      values.onsuccess = () => {
-        const files = {};
-        keys.result.forEach((key, i) => {
-          if (values.result[i].contents) {
-            files[key.replace('/vrandolk/', '')] = Array.from(values.result[i].contents);
-          }
-        });
-        opening.result.close();
-        resolve(files);
-      };
-    };
-  }));
-}
 
 async function keptNames(page) { return Object.keys(await kept(page)).sort(); }
 
@@ -53,6 +30,26 @@ async function recordAndSave(page, name, letters) {
 
 const tones = (letters) => letters.map((letter) => 100 * (letter.charCodeAt(0) - 97));
 const recorded = (letters) => Array.from(songFile(['', '', '', '', '', ''], 100, tones(letters)));
+
+// A recording of `letters` at pitch step 100, begun and left running.
+async function startRecording(page, letters) {
+  await page.focus('#screen');
+  await type(page, ['1', 'Enter', ...letters]);
+}
+
+// Waits until the browser keeps the working file as a recording of `letters`.
+async function waitUntilRecorded(page, letters) {
+  const expected = JSON.stringify(recorded(letters));
+  await waitFor(async () => JSON.stringify((await kept(page))['vrandolk.tmp']) === expected,
+                `the recording of ${letters.join('')} in the browser`);
+}
+
+// Waits until the tab's program has the working file as a recording of `letters`.
+async function waitUntilInFolder(page, letters) {
+  const expected = Buffer.from(recorded(letters));
+  await waitFor(async () => (await working(page)).equals(expected),
+                `the recording of ${letters.join('')} in the program's folder`);
+}
 
 test('tabs keep each other\'s songs', async (t) => {
   const browser = await launch();
@@ -166,5 +163,86 @@ test('a save\'s copy that a killed browser left behind is removed at the start',
                  false);
   } finally {
     await browser.close();
+  }
+});
+
+test('a recording is in the browser as it grows, and the page opened again finds it', async () => {
+  // Each way to leave a tab mid-recording, and the tab the program then runs in.
+  const leaves = [
+    {how: 'a reload', leave: async (page) => {
+      await page.reload();
+      return page;
+    }},
+    {how: 'a language switch', leave: async (page) => {
+      await Promise.all([page.waitForNavigation(), page.select('#language', 'en')]);
+      return page;
+    }},
+    {how: 'the tab closed', leave: async (page, browser) => {
+      await page.close();
+      const next = await browser.newPage();
+      await next.goto(site.url);
+      return next;
+    }},
+  ];
+  for (const {how, leave} of leaves) {
+    const browser = await launch();
+    try {
+      let page = await open(browser);
+      await startRecording(page, ['c', 'e']);
+      await waitUntilRecorded(page, ['c', 'e']);
+      // The last tone goes the moment the program has written it.
+      await page.keyboard.press('g');
+      await waitUntilInFolder(page, ['c', 'e', 'g']);
+      page = await leave(page, browser);
+      await startScreen(page, `the start screen after ${how}`);
+      await waitUntilRecorded(page, ['c', 'e', 'g']);
+      await waitUntilInFolder(page, ['c', 'e', 'g']);
+    } finally {
+      await browser.close();
+    }
+  }
+});
+
+test('a tab opened while another runs takes the working file over when that one lets it go',
+     async () => {
+  // How the first tab lets the working file go, and which tab recorded: the second keeps its
+  // own recording, or takes the one the first left.
+  const cases = [
+    {how: 'closed', recorder: 'second'},
+    {how: 'ended with Esc', recorder: 'second'},
+    {how: 'closed', recorder: 'first'},
+  ];
+  for (const {how, recorder} of cases) {
+    const what = `the first tab ${how}, ${recorder} recording`;
+    const browser = await launch();
+    try {
+      const first = await open(browser);
+      const second = await open(browser);
+      assert.match(await message(second), /Another tab of Vrandolk keeps the working file/, what);
+      const tabs = {first, second};
+      await startRecording(tabs[recorder], ['c', 'd']);
+      if (recorder === 'first') await waitUntilRecorded(first, ['c', 'd']);
+      if (how === 'closed') {
+        await first.close();
+      } else {
+        await first.focus('#screen');
+        await type(first, ['Escape']);
+      }
+      await waitFor(async () => (await message(second)).includes('this tab keeps it in the'),
+                    `the takeover told: ${what}`);
+      await waitUntilRecorded(second, ['c', 'd']);
+      await waitUntilInFolder(second, ['c', 'd']);
+      // From now on it is the first tab: what it records is stored, and Esc removes it.
+      if (recorder === 'first') await startRecording(second, ['c', 'd']);
+      await type(second, ['e']);
+      await waitUntilRecorded(second, ['c', 'd', 'e']);
+      await type(second, ['Enter', 'Escape']);
+      await waitFor(async () => (await message(second)).includes('Vrandolk has ended'), what);
+      assert.equal(await message(second), 'Vrandolk has ended - reload to start again', what);
+      await waitFor(async () => !(await kept(second))['vrandolk.tmp'],
+                    `the working file removed: ${what}`);
+    } finally {
+      await browser.close();
+    }
   }
 });

@@ -2,6 +2,7 @@
 // and from there, row by row as it changed, to the page's canvas; keys come from the page's
 // queue through the shared key map; tones go to the page's sound worklet, stamped with the
 // program's clock; the waits yield to the browser (asyncify) and aim at absolute deadlines.
+// Wherever the program looks at the keys it runs what the page asked of it (its Load).
 #include <emscripten.h>
 
 #include <algorithm>
@@ -145,6 +146,8 @@ void CloseGraphics() {
     vrandolk_close_canvas();
 }
 
+// The page's commands run where no key is waiting, so that keys typed before one are the
+// program's first.
 bool KeyWaiting() {
     auto& w = Page();
     TakeKeys();
@@ -152,11 +155,13 @@ bool KeyWaiting() {
         w.empty_polls = 0;
         return true;
     }
+    vrandolk_run_page_commands(kVrandolkPoll);
     // Polled again with nothing there: the program idles, and the browser gets the thread
     // until a key or the next look around. The first poll after a key never sleeps.
     if (++w.empty_polls > 1) {
         NextIdleSleep();
         TakeKeys();
+        if (!w.keys.Waiting()) vrandolk_run_page_commands(kVrandolkPoll);
     }
     if (!w.keys.Waiting()) return false;
     w.empty_polls = 0;
@@ -167,6 +172,7 @@ std::uint8_t ReadKeyCode() {
     auto& w = Page();
     TakeKeys();
     while (!w.keys.Waiting()) {
+        vrandolk_run_page_commands(kVrandolkRead);
         NextIdleSleep();
         TakeKeys();
     }
@@ -184,6 +190,7 @@ void WaitMs(std::uint16_t delay_ms) {
         if (now >= deadline) break;
         SleepUntil(deadline);
         TakeKeyEvents();  // queued as they come, so a full buffer drops keys at their time
+        if (!w.keys.Waiting()) vrandolk_run_page_commands(kVrandolkWait);
     }
     w.late_ms = std::min(emscripten_get_now() - deadline, kMostCreditMs);
 }

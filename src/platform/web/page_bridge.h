@@ -1,5 +1,6 @@
 // What the web backend asks of its page (library.js): the canvas, the key events, the sound
-// worklet, the timers, the announcements, the end. Plain C, for emscripten to bind.
+// worklet, the timers, the announcements, the end; and of the program (web_main.cpp), the
+// page's commands. Plain C, for emscripten to bind.
 #pragma once
 
 #include <cstdint>
@@ -32,4 +33,14 @@ void vrandolk_console_line(const char* utf8, int is_error);
 void vrandolk_announce(const char* utf8, int quiet_ms);
 // The program has ended with `exit_code`: the page says so.
 void vrandolk_ended(int exit_code);
+
+// Where the program looks at the keys when it runs the page's commands, each asked for at any
+// time and run (or refused) at the program's next look.
+enum VrandolkKeyLook {
+    kVrandolkPoll = 0,  // a poll, between passes or between a playback's steps
+    kVrandolkRead = 1,  // a read that waits for a key: the field editor's
+    kVrandolkWait = 2,  // a wait inside a pass
+};
+// The program's side (web_main.cpp): runs what the page asked for, if anything.
+void vrandolk_run_page_commands(int look);
 }

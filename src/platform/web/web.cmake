@@ -14,8 +14,10 @@ target_link_libraries(vrandolk_web_synth PUBLIC vrandolk_audio)
 add_executable(vrandolk_web ${PROJECT_SOURCE_DIR}/src/app/web_main.cpp)
 target_link_libraries(vrandolk_web PRIVATE vrandolk_app vrandolk_web_backend)
 set_target_properties(vrandolk_web PROPERTIES OUTPUT_NAME vrandolk SUFFIX .js)
-# What the page calls: the song file's name, and the screen's language before the start.
-set(PAGE_FUNCTIONS _main _vrandolk_song_file_name _vrandolk_set_language)
+# What the page calls: the song file's name, the screen's language before the start, and the
+# bar's Load (its name in the program's memory).
+set(PAGE_FUNCTIONS _main _malloc _free _vrandolk_song_file_name _vrandolk_set_language
+  _vrandolk_load_song)
 list(JOIN PAGE_FUNCTIONS "','" page_functions)
 target_link_options(vrandolk_web PRIVATE
   -sASYNCIFY

@@ -7,7 +7,8 @@ export const keyEvents = [];
 let wake = null;
 let asleepForGood = false;
 
-function wakeProgram() {
+// The program, asleep, looks at once at what the page has for it.
+export function wakeProgram() {
   if (wake && !asleepForGood) {
     const resume = wake;
     wake = null;
@@ -22,8 +23,8 @@ function queueKey(kind, event) {
   wakeProgram();
 }
 
-// F6, which in the program only silences the speaker, moves between the screen and the bar,
-// as it moves between a browser's panes.
+// F6, which in the program only silences the speaker, moves between the screen and the bar
+// (the message line's Load with it), as it moves between a browser's panes.
 const PANE_KEY = 'F6';
 
 canvas.addEventListener('keydown', (event) => {
@@ -35,11 +36,13 @@ canvas.addEventListener('keydown', (event) => {
   startSound();
   queueKey(1, event);
 });
-document.getElementById('bar').addEventListener('keydown', (event) => {
-  if (event.key !== PANE_KEY) return;
-  event.preventDefault();
-  canvas.focus();
-});
+for (const pane of ['bar', 'message']) {
+  document.getElementById(pane).addEventListener('keydown', (event) => {
+    if (event.key !== PANE_KEY) return;
+    event.preventDefault();
+    canvas.focus();
+  });
+}
 canvas.addEventListener('keyup', (event) => {
   event.preventDefault();
   if (event.key !== PANE_KEY) queueKey(2, event);
@@ -49,15 +52,6 @@ canvas.addEventListener('blur', () => {
   wakeProgram();
 });
 canvas.addEventListener('mousedown', () => canvas.focus());
-
-// Keys pressed for the user, as the keyboard would give them: each key's code and meaning
-// (`KeyA` and `a`, `F3` and `F3`), pressed and let go.
-export function pressKeys(keys) {
-  for (const {code, key} of keys) {
-    const shiftKey = key.length === 1 && key !== key.toLowerCase();
-    for (const kind of [1, 2]) queueKey(kind, {code, key, shiftKey});
-  }
-}
 
 export function sleep(ms, resume) {
   if (asleepForGood) return;
@@ -73,3 +67,4 @@ export function sleep(ms, resume) {
 
 // The program has ended: nothing wakes it again.
 export function sleepForGood() { asleepForGood = true; }
+export const programEnded = () => asleepForGood;

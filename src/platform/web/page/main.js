@@ -3,41 +3,20 @@
 // asks the page for what it needs through Module.page (see library.js).
 import {announce} from './announce.js';
 import {keyEvents, sleep, sleepForGood} from './keys.js';
+import {chosenLanguage} from './language.js';
+import {loadAnswered} from './load.js';
 import {say} from './message.js';
 import {canvas, openCanvas, putRows, toggleFullScreen} from './screen.js';
 import {closeSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
-import {flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
-
-// The screen's language as the bar last chose it, or null: then the screen is Czech and the
-// announcements English, as ever. A change starts the page again in it, its songs and working
-// file kept.
-const LANGUAGE = 'vrandolk-language';
-function chosenLanguage() {
-  try {
-    const chosen = localStorage.getItem(LANGUAGE);
-    return chosen === 'en' || chosen === 'cs' ? chosen : null;
-  } catch {
-    return null;  // no storage for it: the default
-  }
-}
-const languageChoice = document.getElementById('language');
-languageChoice.value = chosenLanguage() ?? 'cs';
-languageChoice.addEventListener('change', () => {
-  try {
-    localStorage.setItem(LANGUAGE, languageChoice.value);
-  } catch {
-    say('This browser keeps no choice of language.', true);
-    return;
-  }
-  flushSoon();
-  location.reload();
-});
+import {finish, flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
 
 const consoleLines = [];
 let ended = false;
 const ANOTHER_TAB = 'Another tab of Vrandolk keeps the working file: this tab\'s stays in this ' +
                     'tab only, its songs are everyone\'s.';
+const TAKEN_OVER = 'The other tab of Vrandolk has let the working file go: this tab keeps it ' +
+                   'in the browser now.';
 
 const page = {
   keyEvents,
@@ -49,6 +28,7 @@ const page = {
   tone,
   announce,
   flush,
+  loadAnswered,
   consoleLine(text, isError) {
     consoleLines.push({text, isError});
     (isError ? console.error : console.log)(text);
@@ -62,7 +42,7 @@ const page = {
     const kept = keepsWorkingFile() ? '' : `\n${ANOTHER_TAB}`;
     say(`${why}Vrandolk has ended - reload to start again${kept}`, exitCode !== 0);
     closeSound();
-    flushSoon();
+    finish();
   },
 };
 
@@ -71,13 +51,17 @@ const received = receivedSong();
 const Module = {
   page,
   noInitialRun: false,
-  preRun: [() => mountFolder(Module, async () => {
-    const language = chosenLanguage();
-    if (language) Module._vrandolk_set_language(language === 'en' ? 1 : 0);
-    if (!keepsWorkingFile()) say(ANOTHER_TAB);
-    storeReceived(await received);
-    listSongs();
-  }, listSongs)],
+  preRun: [() => mountFolder(Module, {
+    async ready() {
+      const language = chosenLanguage();
+      if (language) Module._vrandolk_set_language(language === 'en' ? 1 : 0);
+      if (!keepsWorkingFile()) say(ANOTHER_TAB);
+      storeReceived(await received);
+      listSongs();
+    },
+    changed: listSongs,
+    tookOver: () => say(TAKEN_OVER),
+  })],
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
 };
@@ -86,6 +70,9 @@ Object.assign(globalThis, {Module, say, speaker});
 openBar(Module);
 
 window.addEventListener('pagehide', flushSoon);
+document.addEventListener('visibilitychange', () => {
+  if (document.visibilityState === 'hidden') flushSoon();
+});
 
 if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
   navigator.serviceWorker.register('sw.js').catch((error) => console.warn('vrandolk: offline', error));

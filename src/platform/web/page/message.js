@@ -12,6 +12,8 @@ export function say(said, isError = false, load = null) {
   loadButton.hidden = !load;
 }
 
+export const saying = () => text.textContent;
+
 loadButton.addEventListener('click', () => {
   const load = offered;
   say('');

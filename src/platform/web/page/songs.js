@@ -1,7 +1,7 @@
 // The bar under the screen: the songs of this browser (load, delete), uploads and downloads,
 // and songs shared as links.
 import {DEMO_SONGS} from './demo-songs.js';
-import {pressKeys} from './keys.js';
+import {loadSong} from './load.js';
 import {say} from './message.js';
 import {canvas} from './screen.js';
 import {WORKING_FILE, exists, fileNames, readFile, removeFile, writeFile} from './storage.js';
@@ -30,10 +30,14 @@ const kib = (bytes) => `${Math.round(bytes / 1024)} KiB`;
 const songList = () => document.getElementById('songs');
 
 // The browser's songs, then those that come with the program and are not among them (on a
-// first visit, all of them): one of those is put in the browser when it is first used.
+// first visit, all of them): one of those is put in the browser when it is first loaded. The
+// list is made again only when its songs change, so that a choice in it stays as it is.
 export function listSongs() {
   const songs = fileNames().filter((name) => SONG_NAME.test(name));
   const offered = DEMO_SONGS.filter(({name}) => !songs.includes(name));
+  const values = ['', ...songs, ...offered.map(({name}) => SHIPPED + name)];
+  const listed = [...songList().options].map((option) => option.value);
+  if (listed.join('/') === values.join('/')) return;
   const chosen = songList().value;
   const shipped = document.createElement('optgroup');
   shipped.label = 'Come with Vrandolk';
@@ -41,19 +45,7 @@ export function listSongs() {
   songList().replaceChildren(new Option(`In this browser: ${songs.length}`, ''),
                              ...songs.map((name) => new Option(name, name)),
                              ...(offered.length ? [shipped] : []));
-  const values = [...songList().options].map((option) => option.value);
   if (values.includes(chosen)) songList().value = chosen;
-}
-
-// The song's name in the file name field, as F1 would take it, then F3: the program loads it.
-function loadSong(name) {
-  const stem = name.replace(SONG, '');
-  const letters = [...stem].map((ch) => ({code: /\d/.test(ch) ? `Digit${ch}` :
-                                                `Key${ch.toUpperCase()}`, key: ch}));
-  // The editor ends by itself at its eighth character; an Enter after that would record.
-  const end = stem.length < 8 ? [{code: 'Enter', key: 'Enter'}] : [];
-  pressKeys([{code: 'F1', key: 'F1'}, ...letters, ...end, {code: 'F3', key: 'F3'}]);
-  canvas.focus();
 }
 
 // The song of a file the user brings, and whether it was renamed; null, with a message, for a
@@ -84,7 +76,7 @@ function storeSong(name, bytes, from, verb, notes = '') {
   listSongs();
   const renamed = from === name ? '' : ` (from ${from})`;
   say([`song ${name} ${verb}${renamed}`, notes].filter((line) => line).join('\n'), false,
-      () => loadSong(name));
+      () => loadSong(Module, name));
 }
 
 function save(name, bytes) {
@@ -292,24 +284,39 @@ async function share() {
   }
 }
 
+// The song chosen in the list, and for one that comes with the program and is not in the
+// browser, its bytes; null, with a message, when none is chosen.
 function chosenSong() {
   const value = songList().value;
   if (!value) {
     say('Choose a song in the list first.', true);
     return null;
   }
-  if (!value.startsWith(SHIPPED)) return value;
+  if (!value.startsWith(SHIPPED)) return {name: value, shipped: null};
   const name = value.slice(SHIPPED.length);
-  const {text} = DEMO_SONGS.find((song) => song.name === name);
-  writeFile(name, new TextEncoder().encode(text));
-  listSongs();
-  songList().value = name;
-  return name;
+  return {name, shipped: DEMO_SONGS.find((song) => song.name === name).text};
+}
+
+function loadChosen() {
+  const chosen = chosenSong();
+  if (!chosen) return;
+  const {name, shipped} = chosen;
+  loadSong(Module, name, shipped && (() => {
+    writeFile(name, new TextEncoder().encode(shipped));
+    listSongs();
+    songList().value = name;
+  }));
 }
 
 function deleteChosen() {
-  const name = chosenSong();
-  if (!name || !window.confirm(`Delete ${name} from this browser?`)) return;
+  const chosen = chosenSong();
+  if (!chosen) return;
+  const {name, shipped} = chosen;
+  if (shipped) {
+    say(`${name} comes with Vrandolk and is not in this browser: there is nothing to delete.`);
+    return;
+  }
+  if (!window.confirm(`Delete ${name} from this browser?`)) return;
   removeFile(name);
   listSongs();
   say(`${name} deleted`);
@@ -328,10 +335,7 @@ export function openBar(programModule) {
     return format === 'raw' ? download(songFileName()) : downloadAs(songFileName(), format);
   });
   on('download-working', () => download(WORKING_FILE));
-  on('load', () => {
-    const name = chosenSong();
-    if (name) loadSong(name);
-  });
+  on('load', loadChosen);
   on('delete', deleteChosen);
   on('share', share);
   on('mute', () => {});

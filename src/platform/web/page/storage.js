@@ -2,7 +2,7 @@
 // IndexedDB by itself, so that any number of tabs share the songs without one undoing another.
 // A flush of the program (a save's) waits for the write and fails as a full disk when the
 // browser refuses it. Tabs tell each other what they wrote; the working file belongs to one
-// tab, the first, and the others keep theirs in memory only.
+// tab, the first, and the others keep theirs in memory only until it lets the file go.
 import {say} from './message.js';
 
 const FOLDER = '/vrandolk';
@@ -17,7 +17,8 @@ const CHANNEL = 'vrandolk-songs';
 const WORKING_LOCK = 'vrandolk-working-file';
 // A write the browser neither does nor refuses in this long is taken as refused.
 const WRITE_GIVE_UP_MS = 3000;
-// Changes are written back this long after the last one, unless a flush asks at once.
+// Changes are written back this long after the first one since the last write-back, unless a
+// flush asks at once: a recording is in the browser within this of each tone, as on a disk.
 const WRITE_BACK_MS = 200;
 // A save's copy before it takes the song's place: never written back, and one that an earlier
 // page left behind is removed.
@@ -27,6 +28,7 @@ let FS = null;
 let db = null;
 let ownsWorkingFile = true;
 let changed = () => {};  // told when the folder changed: a write-back, another tab's song
+let tookOver = () => {};  // told when this tab takes the working file over from another
 const dirty = new Set();
 let applying = false;  // another tab's change going into the folder: not this tab's own
 let writing = Promise.resolve();
@@ -97,6 +99,7 @@ function writeBack(paths) {
           store.delete(path);
         }
       }
+      transaction.commit?.();  // at once: the tab may be going
       transaction.oncomplete = () => settle(null);
       // A refused write aborts the whole transaction: every file stays as it was stored.
       transaction.onabort = () => settle(transaction.error || new Error('the write was aborted'));
@@ -117,7 +120,9 @@ function writeChanges() {
     if (!paths.length || !db) return null;
     const error = await writeBack(paths);
     if (!error) {
-      channel?.postMessage({paths});
+      // The working file is no other tab's business: one that takes it over reads it then.
+      const told = paths.filter((path) => nameOf(path) !== WORKING_FILE);
+      if (told.length) channel?.postMessage({paths: told});
       changed();
     }
     return error;
@@ -159,9 +164,15 @@ export function removeFile(name) {
   FS.unlink(pathOf(name));
 }
 
-// Every change of the folder marks its file: a file closed after writing, renamed or removed.
+// Every change of the folder marks its file: a file written (a recording's every tone) or
+// closed after writing, renamed or removed.
 function watchChanges() {
-  const {close, rename, unlink} = FS;
+  const {close, rename, unlink, write} = FS;
+  FS.write = (stream, ...rest) => {
+    const result = write.call(FS, stream, ...rest);
+    if (FS.isFile(stream.node.mode)) changedSoon(FS.getPath(stream.node));
+    return result;
+  };
   FS.close = (stream) => {
     const written = (stream.flags & 3) !== 0 && FS.isFile(stream.node.mode);
     const path = written ? FS.getPath(stream.node) : null;
@@ -233,15 +244,49 @@ async function takeOthersChanges({data}) {
   }
 }
 
-// The working file is the first tab's; the lock is held until it closes.
+// The working file is one tab's, the first's: it holds the lock until it closes or its program
+// ends. A tab that finds the lock held waits in line for it, and takes the file over then.
+let letGo = () => {};
+const lockHeld = new Promise((resolve) => { letGo = resolve; });
+const leaveLine = new AbortController();
+let finished = false;  // the program has ended: this tab wants the working file no more
+
 function takeWorkingFile() {
   if (!navigator.locks) return Promise.resolve(true);
   return new Promise((resolve) => {
     navigator.locks.request(WORKING_LOCK, {ifAvailable: true}, (lock) => {
       resolve(lock !== null);
-      return lock ? new Promise(() => {}) : null;
+      return lock ? lockHeld : null;
     });
   });
+}
+
+// The working file becomes this tab's: its own, where its program has made one, goes to the
+// browser; else it takes the one the tab before left there.
+async function takeOver() {
+  if (finished) return;
+  ownsWorkingFile = true;
+  const path = pathOf(WORKING_FILE);
+  try {
+    const left = FS.analyzePath(path).exists ? null : await readEntries([path]);
+    if (left && !FS.analyzePath(path).exists) {
+      putEntries(left);
+    } else {
+      dirty.add(path);
+      const error = await writeChanges();
+      if (error) say(`The browser did not store this tab's working file (${reason(error)}).`, true);
+    }
+  } catch (error) {
+    console.error('vrandolk: the working file could not be taken over', error);
+  }
+  tookOver();
+}
+
+function waitForWorkingFile() {
+  navigator.locks.request(WORKING_LOCK, {signal: leaveLine.signal}, async () => {
+    await takeOver();
+    return lockHeld;
+  }).catch(() => {});  // the line left: the program ended first
 }
 
 // Asked for as the page loads, while the program's own files load.
@@ -250,11 +295,12 @@ const databaseOpened = openDatabase();
 databaseOpened.catch(() => {});  // told once the folder is mounted
 
 // Makes the folder and fills it from the browser before the program runs (a run dependency
-// of `Module`); `ready` runs once it is there, `onChanged` after every change the folder takes
-// from the browser or gives it.
-export function mountFolder(Module, ready, onChanged) {
+// of `Module`): `ready` runs once it is there, `changed` after every change the folder takes
+// from the browser or gives it, `tookOver` when this tab takes the working file over.
+export function mountFolder(Module, {ready, changed: onChanged, tookOver: onTookOver}) {
   FS = Module.FS;
   changed = onChanged;
+  tookOver = onTookOver;
   FS.mkdir(FOLDER);
   Module.addRunDependency('vrandolk-storage');
   (async () => {
@@ -272,12 +318,22 @@ export function mountFolder(Module, ready, onChanged) {
     }
     if (channel) channel.onmessage = takeOthersChanges;
     watchChanges();
+    if (!ownsWorkingFile) waitForWorkingFile();
     await ready();
     Module.removeRunDependency('vrandolk-storage');
   })();
 }
 
-// Before the tab goes: what is left to write back.
+// Before the tab goes, or hides (it may never come back): what is left to write back.
 export function flushSoon() {
   writeChanges();
+}
+
+// The program has ended: what is left is written back, and the working file is let go for a
+// tab that waits for it.
+export async function finish() {
+  finished = true;
+  leaveLine.abort();
+  await writeChanges();
+  letGo();
 }
