@@ -25,7 +25,7 @@ ${entries}];
 ")
 else()
   set(text "// Made from ${SONGS_DIR} when the program is built.
-#include \"song/demo_songs.h\"
+#include \"cli/demo_songs.h\"
 
 namespace song {
 namespace {

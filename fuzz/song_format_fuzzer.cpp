@@ -17,7 +17,7 @@
 #include "app/main_loop.h"
 #include "plain_song.h"
 #include "platform/hardware.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "platform/key_codes.h"
 #include "run_directory.h"
 #include "screen/meters.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ struct CodeOf {
     std::array<std::uint8_t, 0x10000> codes{};
     CodeOf() {
         for (int code = 1; code < 256; ++code) {
-            const char32_t ch = gfx::Cp437ToUnicode(static_cast<std::uint8_t>(code));
+            const char32_t ch = Cp437ToUnicode(static_cast<std::uint8_t>(code));
             Check(ch < 0x10000 && codes[ch] == 0, "the code page shows a character twice");
             codes[ch] = static_cast<std::uint8_t>(code);
         }
@@ -101,7 +101,7 @@ const CodeOf& Codes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const std::u32string decoded = gfx::DecodeUtf8(bytes);
+    const std::u32string decoded = DecodeUtf8(bytes);
     const Reference reference = Decode(bytes);
     // The shortest encodings in order, each where it stands, and nothing that follows a broken
     // sequence lost: exactly what the strict reading finds.
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string codes;
     for (const char32_t ch : decoded) {
-        const std::optional<std::uint8_t> code = gfx::UnicodeToCp437(ch);
+        const std::optional<std::uint8_t> code = UnicodeToCp437(ch);
         Check(code.value_or(0) == Codes()(ch), "a character gives the wrong code");
         if (!code) continue;  // the code page lacks it: the key is dropped
-        Check(gfx::Cp437ToUnicode(*code) == ch, "a code does not show its character");
+        Check(Cp437ToUnicode(*code) == ch, "a code does not show its character");
         codes += static_cast<char>(*code);
     }
     // Shown on the console, the codes give back the text they came from.
@@ -126,6 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char32_t ch : decoded) {
         if (Codes()(ch) != 0) shown += Encode(ch);
     }
-    Check(gfx::Cp437ToUtf8(codes) == shown, "the codes do not show the typed text");
+    Check(Cp437ToUtf8(codes) == shown, "the codes do not show the typed text");
     return 0;
 }

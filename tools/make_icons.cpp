@@ -12,7 +12,7 @@
 #include "gfx/framebuffer.h"
 #include "platform/graphics.h"
 #include "platform/hardware.h"
-#include "platform/headless/png.h"
+#include "backends/headless/png.h"
 
 namespace {
 

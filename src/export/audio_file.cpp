@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "core/text_file.h"
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 
 namespace exporter {
 namespace {
@@ -81,7 +81,7 @@ void SetTags(SNDFILE* file, const song::Song& song) {
     for (std::size_t i = 0; i < kTags.size(); ++i) {
         const std::string_view text = song.info[i].view();
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        sf_set_string(file, kTags[i], gfx::Cp437ToUtf8(text).c_str());
+        sf_set_string(file, kTags[i], Cp437ToUtf8(text).c_str());
     }
 }
 

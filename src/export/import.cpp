@@ -9,7 +9,7 @@
 #include "export/midi_read.h"
 #include "export/play_string.h"
 #include "export/rtttl.h"
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 #include "song/song_format.h"
 
 namespace exporter {
@@ -38,7 +38,7 @@ std::size_t Utf8Length(char32_t ch) {
 // byte (Latin-1, as most MIDI files mean it), each in the code page where it has one, and
 // nothing that would end a song file's line.
 Text SongText(std::string_view text) {
-    std::u32string characters = gfx::DecodeUtf8(text);
+    std::u32string characters = DecodeUtf8(text);
     std::size_t decoded_bytes = 0;
     for (const char32_t ch : characters) decoded_bytes += Utf8Length(ch);
     if (decoded_bytes != text.size()) {  // some bytes were no UTF-8
@@ -49,7 +49,7 @@ Text SongText(std::string_view text) {
     for (const char32_t ch : characters) {
         if (ch < U' ') {
             result.Append(' ');  // CR, LF and 26 end a line or a file
-        } else if (const auto code = gfx::UnicodeToCp437(ch)) {
+        } else if (const auto code = UnicodeToCp437(ch)) {
             result.Append(static_cast<char>(*code));
         }
     }

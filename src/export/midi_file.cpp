@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "export/keys.h"
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 
 #include "platform/hardware.h"
 
@@ -93,7 +93,7 @@ void WriteTexts(Track& track, const song::Song& song) {
     for (std::size_t i = 0; i < kMetas.size(); ++i) {
         const std::string_view text = song.info[i].view();
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        const std::string data = std::string(kMetas[i].label) + gfx::Cp437ToUtf8(text);
+        const std::string data = std::string(kMetas[i].label) + Cp437ToUtf8(text);
         track.Meta(kMetas[i].type, data);
     }
 }

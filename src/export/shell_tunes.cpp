@@ -4,7 +4,7 @@
 #include <numeric>
 
 #include "export/keys.h"
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 
 namespace exporter {
 namespace {
@@ -21,7 +21,7 @@ std::string Caption(const song::Song& song) {
     for (const std::size_t i : {std::size_t{1}, std::size_t{0}}) {
         const std::string_view text = song.info[i].view();
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        std::string part = gfx::Cp437ToUtf8(text);
+        std::string part = Cp437ToUtf8(text);
         std::replace(part.begin(), part.end(), '\0', ' ');
         caption += caption.empty() ? part : " (" + part + ")";
     }

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "export/render.h"
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 
 namespace exporter {
 namespace {
@@ -43,7 +43,7 @@ std::string InfoChunk(const song::Song& song) {
         const std::string_view text = song.info[i].view();
         // Blank as the exporter's libsndfile tags count it.
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        const std::string utf8 = gfx::Cp437ToUtf8(text);
+        const std::string utf8 = Cp437ToUtf8(text);
         const std::size_t bytes = (utf8.size() + 2) & ~std::size_t{1};
         PutChunkHead(tags, kInfoTags[i], static_cast<std::int64_t>(bytes));
         tags.append(utf8);

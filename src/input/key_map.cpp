@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "gfx/cp437.h"
+#include "core/cp437.h"
 #include "platform/key_codes.h"
 
 namespace input {
@@ -266,8 +266,8 @@ void KeyTranslator::Text(std::string_view utf8, KeyBuffer& keys) {
     without_text_.reset();
     if (std::exchange(eat_text_, false)) return;
     std::optional<PcKey> first;
-    for (const char32_t ch : gfx::DecodeUtf8(utf8)) {
-        const auto code = gfx::UnicodeToCp437(ch);
+    for (const char32_t ch : DecodeUtf8(utf8)) {
+        const auto code = UnicodeToCp437(ch);
         // The code page draws its control codes as glyphs (an arrow for Esc, a note for
         // Enter), but typing such a glyph is no command: text gives printable codes only.
         if (!code || *code < ' ') continue;
@@ -282,7 +282,7 @@ void KeyTranslator::Text(std::string_view utf8, KeyBuffer& keys) {
 void BrowserKeyDown(KeyTranslator& translator, const KeyPress& press, bool repeat,
                     Typematic::Time now, KeyBuffer& keys) {
     translator.KeyDown(press, repeat, now, keys);
-    if (gfx::DecodeUtf8(press.meaning).size() == 1) translator.Text(press.meaning, keys);
+    if (DecodeUtf8(press.meaning).size() == 1) translator.Text(press.meaning, keys);
     translator.Flush(keys);
 }
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/app_state.h"
-#include "song/demo_songs.h"
+#include "cli/demo_songs.h"
 #include "song/song_format.h"
 #include "support/scenario.h"
 #include "support/song_files.h"

@@ -1,7 +1,7 @@
 // The first-code table of the main loop, code by code.
 #include "app/key_commands.h"
 #include "app/app_state.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "support/scenario.h"
 
 namespace test {

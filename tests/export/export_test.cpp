@@ -15,7 +15,7 @@
 #include "audio/synth.h"
 #include "core/replacement.h"
 #include "export/audio_file.h"
-#include "export/export_command.h"
+#include "cli/export_command.h"
 #include "export/render.h"
 #include "platform/hardware.h"
 #include "support/file_faults.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_command.h"
+#include "cli/export_command.h"
 #include "support/scenario.h"
 #include "support/song_files.h"
 

@@ -1,6 +1,6 @@
 // The shared key map as a browser feeds it: a key-down's place and meaning, named as the web's
 // KeyboardEvent names them, and its text in its meaning. The window backend's SDL events go
-// through the same map in tests/sdl.
+// through the same map in tests/backends/sdl.
 #include <gtest/gtest.h>
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // mismatch writes the actual picture and a diff beside the build.
 #include <cstdlib>
 
-#include "platform/headless/png.h"
+#include "backends/headless/png.h"
 #include "screen/language.h"
 #include "support/scenario.h"
 

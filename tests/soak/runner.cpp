@@ -8,7 +8,7 @@
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "platform/graphics.h"
-#include "platform/headless/headless.h"
+#include "backends/headless/headless.h"
 #include "soak/describe.h"
 #include "soak/environment.h"
 #include "soak/model.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 
 #include "app/main_loop.h"
-#include "platform/headless/png.h"
+#include "backends/headless/png.h"
 #include "support/file_faults.h"
 
 namespace test {

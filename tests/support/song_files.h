@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "export/export_command.h"
+#include "cli/export_command.h"
 
 namespace test {
 
