@@ -8,7 +8,7 @@
 #include "app/tone_phase.h"
 #include "app/transport.h"
 #include "app/views.h"
-#include "core/fatal.h"
+#include "app/fatal.h"
 #include "platform/announce.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -90,9 +90,9 @@ void ShutDown() {
     platform::CloseGraphics();
     // Opening under the last bound name fails when this run never bound the handle: then a
     // working file left by an earlier run stays. An open recording is closed (written out) first.
-    if (OpenForReading(app.WorkingFile)) {
-        CloseFile(app.WorkingFile);
-        DeleteFile(app.WorkingFile);
+    if (Opened(OpenForReading(app.WorkingFile))) {
+        Guard(CloseFile(app.WorkingFile));
+        Guard(DeleteFile(app.WorkingFile));
     }
     platform::EndProcess(0);
 }

@@ -3,7 +3,7 @@
 #include "app/announcements.h"
 #include "app/app_state.h"
 #include "app/views.h"
-#include "core/fatal.h"
+#include "app/fatal.h"
 #include "platform/announce.h"
 #include "screen/frame.h"
 #include "screen/meters.h"
@@ -24,16 +24,20 @@ void SaveSong() {
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
     SayOnDiskError(sentence::SaveFails(song_file, sentence::SaveFailure::NoWorkingFile));
-    if (!OpenForReading(app.WorkingFile)) AbortOnDiskError();
+    if (!Opened(OpenForReading(app.WorkingFile))) AbortOnDiskError();
     // The copy, and its rename over the song when it closes.
     SayOnDiskError(sentence::SaveFails(song_file, sentence::SaveFailure::SongUnwritable));
-    if (!CreateReplacement(app.SongFile)) AbortOnDiskError();
+    if (!Opened(CreateReplacement(app.SongFile))) AbortOnDiskError();
+    RemoveOnFailure(app.SongFile.replacement.copy_path);
     while (!song::AtSongEnd(app.WorkingFile)) {
         app.LineBuffer = song::ReadSongLine(app.WorkingFile);
-        WriteLine(app.SongFile, app.LineBuffer);
+        Guard(ReadStatus(app.WorkingFile));
+        Guard(WriteLine(app.SongFile, app.LineBuffer));
     }
-    CloseFile(app.WorkingFile);
-    CloseFile(app.SongFile);
+    Guard(ReadStatus(app.WorkingFile));
+    Guard(CloseFile(app.WorkingFile));
+    Guard(CloseFile(app.SongFile));
+    RemoveOnFailure({});
     SayOnDiskError("");
     platform::Announce(sentence::Saved(song_file));
 }
@@ -46,12 +50,12 @@ void LoadSong() {
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
     LimitToSong(app.SongFile);
-    if (!OpenForReading(app.SongFile)) {
+    if (!Opened(OpenForReading(app.SongFile))) {
         platform::Announce(sentence::LoadFails(song_file, sentence::LoadFailure::SongUnreadable));
         return;
     }
-    if (!CreateFile(app.WorkingFile)) {
-        CloseFile(app.SongFile);
+    if (!Opened(CreateFile(app.WorkingFile))) {
+        Guard(CloseFile(app.SongFile));
         platform::Announce(
             sentence::LoadFails(song_file, sentence::LoadFailure::WorkingFileUnwritable));
         return;
@@ -61,18 +65,20 @@ void LoadSong() {
     song::Song loaded = SongOfState();
     song::ReadSongToLoad(app.SongFile, loaded,
                          [](const Text& line, std::optional<std::uint16_t> tone) {
+                             Guard(ReadStatus(app.SongFile));  // a line cut short by a failure
                              app.LineBuffer = line;
-                             WriteLine(app.WorkingFile, app.LineBuffer);
+                             Guard(WriteLine(app.WorkingFile, app.LineBuffer));
                              if (!tone) return;
                              app.CurrentFrequency = *tone;
                              app.BarCount = screen::BarsOf(app.CurrentFrequency);
                              PlotToneColumn();
                          });
+    Guard(ReadStatus(app.SongFile));
     TakeSongHeader(loaded);
     ShowDelay();
     if (app.SongFile.cut) WriteConsole("vrandolk: " + CutSongLine(song_file.view()), true);
-    CloseFile(app.SongFile);
-    CloseFile(app.WorkingFile);
+    Guard(CloseFile(app.SongFile));
+    Guard(CloseFile(app.WorkingFile));
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
     platform::Announce(sentence::Loaded(song_file, PlottedTones(), loaded));
 }

@@ -3,7 +3,7 @@
 #include "app/announcements.h"
 #include "app/app_state.h"
 #include "app/views.h"
-#include "core/fatal.h"
+#include "app/fatal.h"
 #include "platform/announce.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -22,9 +22,11 @@ void StartRecording() {
     LightIndicator(screen::RecordIndicator);
     BindFile(app.WorkingFile, app.WorkingFileName);
     SayOnDiskError(sentence::RecordingFails(app.WorkingFileName));
-    if (!CreateFile(app.WorkingFile)) AbortOnDiskError();
+    if (!Opened(CreateFile(app.WorkingFile))) AbortOnDiskError();
     SayOnDiskError("");
-    for (const Text& line : song::SongHeader(SongOfState())) WriteLine(app.WorkingFile, line);
+    for (const Text& line : song::SongHeader(SongOfState())) {
+        Guard(WriteLine(app.WorkingFile, line));
+    }
     app.WorkingFileOpen = true;
     app.GraphCursor = screen::kGraphFirstX;
     screen::DrawGraphFrame();
@@ -32,7 +34,7 @@ void StartRecording() {
 }
 
 void EndRecording() {
-    CloseFile(app.WorkingFile);
+    Guard(CloseFile(app.WorkingFile));
     app.WorkingFileOpen = false;
     platform::Announce(sentence::RecordingEnds(PlottedTones()));
 }
@@ -80,7 +82,7 @@ void RecordTone() {
         return;
     }
     PlotToneColumn();
-    WriteLine(app.WorkingFile, song::ToneLine(app.CurrentFrequency));
+    Guard(WriteLine(app.WorkingFile, song::ToneLine(app.CurrentFrequency)));
 }
 
 // Plays the whole working file inside this pass, one tone per PlaybackDelay. No StopTone at the
@@ -88,22 +90,28 @@ void RecordTone() {
 void PlaybackPhase() {
     if (!app.Playing) return;
     BindFile(app.WorkingFile, app.WorkingFileName);
-    if (!OpenForReading(app.WorkingFile)) return;  // no working file yet: every pass tries again
-    song::SkipSongHeader(app.WorkingFile);         // the delay in the header is not used
-    app.CurrentKey = 0;                            // drops the Space that started the playback
+    // No working file yet: every pass tries again.
+    if (!Opened(OpenForReading(app.WorkingFile))) return;
+    song::SkipSongHeader(app.WorkingFile);  // the delay in the header is not used
+    Guard(ReadStatus(app.WorkingFile));
+    app.CurrentKey = 0;  // drops the Space that started the playback
     for (;;) {
         if (platform::KeyWaiting()) app.CurrentKey = platform::ReadKeyCode();  // one code a step
         app.CurrentFrequency = song::ReadTone(app.WorkingFile);
+        Guard(ReadStatus(app.WorkingFile));
         DrawEqualizer();
         platform::StartTone(app.CurrentFrequency);
         platform::WaitMs(app.PlaybackDelay);
         ShowFrequency();
-        if (app.CurrentKey == platform::kSpace || song::AtSongEnd(app.WorkingFile)) break;
+        if (app.CurrentKey == platform::kSpace) break;
+        const bool at_end = song::AtSongEnd(app.WorkingFile);
+        Guard(ReadStatus(app.WorkingFile));
+        if (at_end) break;
     }
     app.Playing = false;
     DimIndicator(screen::PlayIndicator);
     LightIndicator(screen::StopIndicator);
-    CloseFile(app.WorkingFile);
+    Guard(CloseFile(app.WorkingFile));
     platform::Announce(sentence::PlaybackEnds(app.CurrentKey == platform::kSpace
                                                   ? sentence::PlaybackEnd::Stopped
                                                   : sentence::PlaybackEnd::Finished));

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <utility>
 
-#include "core/fatal.h"
 #include "platform/console.h"
 
 namespace {
@@ -26,14 +25,15 @@ auto System(std::string_view operation, const TextFileHandle& file, Call call) {
     return call();
 }
 
-[[noreturn]] void Fail(int error_number, const char* operation, const TextFileHandle& file) {
-    RuntimeError(error_number, std::string(operation) + " " + file.name);
+Failure Fail(int error_number, const char* operation, const TextFileHandle& file) {
+    return FileFailure(operation, file.name, error_number);
 }
 
 void StartReading(TextFileHandle& file) {
     file.read_at = file.read_end = 0;
     file.read_total = 0;
     file.cut = false;
+    file.read_failure.reset();
 }
 
 // The next block, at most what is left below the limit; at the limit, a byte more tells whether
@@ -47,7 +47,10 @@ std::size_t ReadBlock(TextFileHandle& file) {
         got = System("read", file,
                      [&] { return ::read(file.descriptor, file.buffer.data(), wanted); });
     } while (got < 0 && errno == EINTR);
-    if (got < 0) Fail(errno, "read", file);
+    if (got < 0) {
+        file.read_failure = Fail(errno, "read", file);
+        return 0;
+    }
     if (left == 0) {
         file.cut = got > 0;
         return 0;
@@ -57,16 +60,18 @@ std::size_t ReadBlock(TextFileHandle& file) {
 }
 
 // Closing before a reopen is part of the open.
-void CloseIfOpen(TextFileHandle& file) {
+Status CloseIfOpen(TextFileHandle& file) {
     if (file.state == FileState::OpenForReading || file.state == FileState::OpenForWriting) {
-        CloseFile(file);
+        return CloseFile(file);
     }
+    return Done{};
 }
 
 template <typename OpenCall>
-bool Open(TextFileHandle& file, FileState opened, const char* operation, OpenCall open_call) {
+Result<bool> Open(TextFileHandle& file, FileState opened, const char* operation,
+                  OpenCall open_call) {
     if (file.state == FileState::Unbound) return false;
-    CloseIfOpen(file);
+    if (Status closed = CloseIfOpen(file); !closed) return closed.failure();
     const std::string path = file.name;
     const int descriptor = System(operation, file, [&] { return open_call(path.c_str()); });
     if (descriptor < 0) return false;
@@ -77,25 +82,26 @@ bool Open(TextFileHandle& file, FileState opened, const char* operation, OpenCal
 }
 
 // The copy is complete: it is flushed, takes the old file's place and is closed. A failed flush
-// is a failed write (a full disk gives 101); once the copy is in place nothing removes it.
-void FinishOrFail(TextFileHandle& file) {
+// is a failed write (a full disk gives 101); a copy that cannot take its place fails as its
+// create would; once the copy is in place nothing removes it.
+Status Finish(TextFileHandle& file) {
     const ReplacementStep failed = FinishReplacement(file.replacement, FileFaultCheck(file.name));
     const int error = errno;
     switch (failed) {
         case ReplacementStep::Flush:
-            Fail(ErrorNumberOfWrite(error), "flush", file);
-        case ReplacementStep::Place:
-            AbortOnDiskError();  // as when the file cannot be created
-        case ReplacementStep::Close:
-            RemoveOnFailure({});
-            Fail(error, "close", file);
         case ReplacementStep::FlushDirectory:
-            RemoveOnFailure({});
-            Fail(ErrorNumberOfWrite(error), "flush", file);
+            return Fail(ErrorNumberOfWrite(error), "flush", file);
+        case ReplacementStep::Place: {
+            Failure unplaced = Fail(error, "place", file);
+            unplaced.unplaced = true;
+            return unplaced;
+        }
+        case ReplacementStep::Close:
+            return Fail(error, "close", file);
         case ReplacementStep::Done:
-            RemoveOnFailure({});
-            return;
+            break;
     }
+    return Done{};
 }
 
 }  // namespace
@@ -121,59 +127,69 @@ void BindFile(TextFileHandle& file, std::string_view name) {
     file.state = FileState::Closed;
 }
 
-void OpenStandardInput(TextFileHandle& file) {
-    CloseIfOpen(file);
+Status OpenStandardInput(TextFileHandle& file) {
+    if (Status closed = CloseIfOpen(file); !closed) return closed;
     file.name.assign(1, '-');  // not from a literal: g++ 12 warns falsely of an overlap there
     file.descriptor = STDIN_FILENO;
     file.state = FileState::OpenForReading;
     StartReading(file);
+    return Done{};
 }
 
-bool OpenForReading(TextFileHandle& file) {
+Result<bool> OpenForReading(TextFileHandle& file) {
     return Open(file, FileState::OpenForReading, "open",
                 [](const char* path) { return OpenRegularFile(path, O_RDONLY); });
 }
 
-bool CreateFile(TextFileHandle& file) {
+Result<bool> CreateFile(TextFileHandle& file) {
     return Open(file, FileState::OpenForWriting, "create", CreateOwnFile);
 }
 
-bool CreateReplacement(TextFileHandle& file) {
+Result<bool> CreateReplacement(TextFileHandle& file) {
     if (file.state == FileState::Unbound) return false;
-    CloseIfOpen(file);
+    if (Status closed = CloseIfOpen(file); !closed) return closed.failure();
     if (!StartReplacement(file.name, file.replacement, FileFaultCheck(file.name))) return false;
-    RemoveOnFailure(file.replacement.copy_path);
     file.descriptor = file.replacement.descriptor;
     file.state = FileState::OpenForWriting;
     return true;
 }
 
-void CloseFile(TextFileHandle& file) {
+Status CloseFile(TextFileHandle& file) {
     if (file.state != FileState::OpenForReading && file.state != FileState::OpenForWriting) {
-        Fail(EBADF, "close", file);
+        return Fail(EBADF, "close", file);
     }
     file.state = FileState::Closed;
     if (file.replacement.descriptor >= 0) {
         file.descriptor = -1;
-        FinishOrFail(file);
-        return;
+        return Finish(file);
     }
     const int descriptor = std::exchange(file.descriptor, -1);
     if (System("close", file, [&] { return ::close(descriptor); }) != 0) {
-        Fail(errno, "close", file);
+        return Fail(errno, "close", file);
     }
+    return Done{};
 }
 
-void DeleteFile(TextFileHandle& file) {
+Status DeleteFile(TextFileHandle& file) {
     const std::string path = file.name;
     if (System("delete", file, [&] { return ::unlink(path.c_str()); }) != 0) {
-        Fail(errno, "delete", file);
+        return Fail(errno, "delete", file);
     }
+    return Done{};
+}
+
+Status ReadStatus(const TextFileHandle& file) {
+    if (file.read_failure) return *file.read_failure;
+    return Done{};
 }
 
 std::span<const std::uint8_t> TextFileHandle::Buffered() {
     TextFileHandle& file = *this;
-    if (file.state != FileState::OpenForReading) Fail(EBADF, "read", file);
+    if (file.read_failure) return {};
+    if (file.state != FileState::OpenForReading) {
+        file.read_failure = Fail(EBADF, "read", file);
+        return {};
+    }
     if (file.read_at == file.read_end && !file.cut) {
         file.read_at = 0;
         file.read_end = ReadBlock(file);
@@ -183,8 +199,8 @@ std::span<const std::uint8_t> TextFileHandle::Buffered() {
     return {file.buffer.data() + file.read_at, file.read_end - file.read_at};
 }
 
-void WriteLine(TextFileHandle& file, const Text& text) {
-    if (file.state != FileState::OpenForWriting) Fail(EBADF, "write", file);
+Status WriteLine(TextFileHandle& file, const Text& text) {
+    if (file.state != FileState::OpenForWriting) return Fail(EBADF, "write", file);
     std::array<char, Text::kCapacity + kLineEnd.size()> line;
     const std::string_view chars = text.view();
     std::copy(kLineEnd.begin(), kLineEnd.end(),
@@ -196,8 +212,9 @@ void WriteLine(TextFileHandle& file, const Text& text) {
             return ::write(file.descriptor, line.data() + written, length - written);
         });
         if (put < 0 && errno == EINTR) continue;
-        if (put < 0) Fail(ErrorNumberOfWrite(errno), "write", file);
-        if (put == 0) Fail(kDiskFullError, "write", file);  // nothing stored
+        if (put < 0) return Fail(ErrorNumberOfWrite(errno), "write", file);
+        if (put == 0) return Fail(kDiskFullError, "write", file);  // nothing stored
         written += static_cast<std::size_t>(put);
     }
+    return Done{};
 }

@@ -1,6 +1,7 @@
 // A line-oriented text file, named in the current directory, with the handle rules of the
 // program: unbound, closed, open for reading or open for writing. The program tests its own
-// opens and creates; every other operation is guarded and ends the process when it fails.
+// opens and creates; every other operation is guarded: its failure comes back as a value, on
+// which the program ends at once.
 // Only a regular file is a file here: a directory, a FIFO, a device or a socket at the name
 // fails an open for reading, so that no file can make the program wait or read for ever.
 #pragma once
@@ -8,12 +9,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "core/byte_source.h"
 #include "core/replacement.h"
+#include "core/result.h"
 #include "core/text.h"
 
 // What ends every line written: CR LF.
@@ -21,7 +24,8 @@ inline constexpr std::string_view kLineEnd = "\r\n";
 
 enum class FileState { Unbound, Closed, OpenForReading, OpenForWriting };
 
-// Read, its bytes stream in a large block at a time; a failed read is guarded.
+// Read, its bytes stream in a large block at a time. A failed read ends the bytes, as the file's
+// end does, and is kept for ReadStatus: a reader asks it after each read.
 struct TextFileHandle final : ByteSource {
     std::span<const std::uint8_t> Buffered() override;
     void Skip(std::size_t count) override { read_at += count; }
@@ -41,6 +45,7 @@ struct TextFileHandle final : ByteSource {
     std::uint64_t read_limit = UINT64_MAX;
     std::uint64_t read_total = 0;
     bool cut = false;
+    std::optional<Failure> read_failure;
 };
 
 // Gives the handle a name; it is then closed. Only for unbound or closed handles.
@@ -51,23 +56,28 @@ inline void BindFile(TextFileHandle& file, const Text& name) { BindFile(file, na
 inline void LimitToSong(TextFileHandle& file) { file.read_limit = kLargestInputBytes; }
 std::string CutSongLine(std::string_view name);
 // Opens the handle for reading the process's standard input, named "-".
-void OpenStandardInput(TextFileHandle& file);
-// Both fail on an unbound handle; an open handle is closed first. A failed open leaves it closed.
-bool OpenForReading(TextFileHandle& file);
+Status OpenStandardInput(TextFileHandle& file);
+// The opens give whether they opened the file (errno says why not), which the program tests
+// itself, or the failure of the close of an open handle, which each closes first and which is
+// guarded. They fail on an unbound handle; a failed open leaves it closed.
+Result<bool> OpenForReading(TextFileHandle& file);
 // The file is the program's own (the working file): what else has its name, a link, a FIFO, a
 // device or a socket, is replaced by a new regular file, never written through; a directory
 // there fails the create.
-bool CreateFile(TextFileHandle& file);
+Result<bool> CreateFile(TextFileHandle& file);
 // Creates what replaces the file of the handle's name as a whole when it is closed, so that a
 // failure on the way leaves the old file as it was. Fails where the plain create would (the
 // file may not be written, or is no regular file); writes through a symbolic link to its
 // target, and the new file keeps the old one's permission bits.
-bool CreateReplacement(TextFileHandle& file);
-// Guarded operations. Closing a replacement flushes it to the disk and puts it in place.
-void CloseFile(TextFileHandle& file);
-void DeleteFile(TextFileHandle& file);
+Result<bool> CreateReplacement(TextFileHandle& file);
+// Guarded operations. Closing a replacement flushes it to the disk and puts it in place; a
+// replacement that cannot take its place fails `unplaced`, as its create would have.
+Status CloseFile(TextFileHandle& file);
+Status DeleteFile(TextFileHandle& file);
 // Writes the text and CR LF at once.
-void WriteLine(TextFileHandle& file, const Text& text);
+Status WriteLine(TextFileHandle& file, const Text& text);
+// The failure of a read since the open, if one failed.
+Status ReadStatus(const TextFileHandle& file);
 
 // For tests: every call to the system on a file asks this first, with the operation's name as
 // an error line gives it and the file's name; a non-zero answer fails the call with that error

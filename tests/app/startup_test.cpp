@@ -1,5 +1,6 @@
 // Start-up, the end through Esc, and the end when graphics cannot be opened.
 #include "app/app_state.h"
+#include "app/fatal.h"
 #include "app/main_loop.h"
 #include "gfx/framebuffer.h"
 #include "support/scenario.h"
@@ -73,8 +74,8 @@ TEST_F(StartupTest, ShutDownDeletesTheFileOfABoundHandle) {
 TEST_F(StartupTest, ShutDownWritesAnOpenRecordingOutBeforeDeletingIt) {
     const auto result = headless::Run([] {
         BindFile(app.WorkingFile, Text("vrandolk.tmp"));
-        ASSERT_TRUE(CreateFile(app.WorkingFile));
-        WriteLine(app.WorkingFile, Text("440"));
+        ASSERT_TRUE(Opened(CreateFile(app.WorkingFile)));
+        Guard(WriteLine(app.WorkingFile, Text("440")));
         ShutDown();
     });
     EXPECT_TRUE(result.ended);

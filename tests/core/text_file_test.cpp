@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "app/app_state.h"
+#include "app/fatal.h"
 #include "core/text_file.h"
 #include "support/file_faults.h"
 #include "support/scenario.h"
@@ -27,8 +28,8 @@ std::string ReadAll(TextFileHandle& file) {
 
 TEST_F(TextFileTest, AnUnboundHandleCannotBeOpened) {
     TextFileHandle file;
-    EXPECT_FALSE(OpenForReading(file));
-    EXPECT_FALSE(CreateFile(file));
+    EXPECT_FALSE(*OpenForReading(file));
+    EXPECT_FALSE(*CreateFile(file));
     EXPECT_EQ(file.state, FileState::Unbound);
 }
 
@@ -37,7 +38,7 @@ TEST_F(TextFileTest, AFailedOpenLeavesTheHandleClosed) {
     for (const char* name : {"missing", "folder"}) {
         TextFileHandle file;
         BindFile(file, Text(name));
-        EXPECT_FALSE(OpenForReading(file)) << name;
+        EXPECT_FALSE(*OpenForReading(file)) << name;
         EXPECT_EQ(file.state, FileState::Closed);
     }
 }
@@ -45,13 +46,13 @@ TEST_F(TextFileTest, AFailedOpenLeavesTheHandleClosed) {
 TEST_F(TextFileTest, ReopeningClosesFirstAndWritesTheLinesOut) {
     TextFileHandle file;
     BindFile(file, Text("song.raw"));
-    ASSERT_TRUE(CreateFile(file));
-    WriteLine(file, Text("Skupina A"));
-    WriteLine(file, Text(""));
-    ASSERT_TRUE(OpenForReading(file));
+    ASSERT_TRUE(*CreateFile(file));
+    ASSERT_TRUE(WriteLine(file, Text("Skupina A")));
+    ASSERT_TRUE(WriteLine(file, Text("")));
+    ASSERT_TRUE(*OpenForReading(file));
     EXPECT_EQ(ReadAll(file), "Skupina A\r\n\r\n");
-    ASSERT_TRUE(CreateFile(file));  // creating empties the file
-    CloseFile(file);
+    ASSERT_TRUE(*CreateFile(file));  // creating empties the file
+    ASSERT_TRUE(CloseFile(file));
     EXPECT_EQ(ReadFile("song.raw"), "");
 }
 
@@ -60,7 +61,7 @@ TEST_F(TextFileTest, ReadsAcrossItsBufferAndEndsCleanly) {
     WriteFile("long.raw", bytes);
     TextFileHandle file;
     BindFile(file, Text("long.raw"));
-    ASSERT_TRUE(OpenForReading(file));
+    ASSERT_TRUE(*OpenForReading(file));
     EXPECT_EQ(ReadAll(file), bytes);
     EXPECT_EQ(file.Peek(), -1);
 }
@@ -82,14 +83,16 @@ TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
     for (const Case& c : cases) {
         Fresh();
         FailFileCalls(c.fails, "song.raw", c.error);
+        // The file layer gives each failure back; the program ends on it.
         const auto result = headless::Run([] {
             BindFile(app.SongFile, Text("song.raw"));
-            if (!CreateFile(app.SongFile)) return;
-            WriteLine(app.SongFile, Text("100"));
-            ASSERT_TRUE(OpenForReading(app.SongFile));
+            if (!Opened(CreateFile(app.SongFile))) return;
+            Guard(WriteLine(app.SongFile, Text("100")));
+            ASSERT_TRUE(Opened(OpenForReading(app.SongFile)));
             app.SongFile.Peek();
-            CloseFile(app.SongFile);
-            DeleteFile(app.SongFile);
+            Guard(ReadStatus(app.SongFile));
+            Guard(CloseFile(app.SongFile));
+            Guard(DeleteFile(app.SongFile));
         });
         ASSERT_TRUE(result.ended) << c.line;
         EXPECT_EQ(result.exit_code, c.exit_code);
@@ -100,7 +103,7 @@ TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
     Fresh();
     const auto missing = headless::Run([] {
         BindFile(app.SongFile, Text("missing.raw"));
-        DeleteFile(app.SongFile);
+        Guard(DeleteFile(app.SongFile));
     });
     EXPECT_EQ(missing.exit_code, ENOENT) << "the system's own failures end it too";
     EXPECT_EQ(headless::Console()[0].text, "Runtime error 2 at delete missing.raw.");

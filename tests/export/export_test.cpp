@@ -370,8 +370,10 @@ TEST_F(ExportTest, AnEarlierOutputIsReplacedOnlyByACompleteExport) {
 TEST_F(ExportTest, ASongThatFailsPartWayIsUnreadable) {
     WriteFile("song.raw", kWorkedExample);
     FailFileCalls("read", "song.raw", EIO);
-    EXPECT_EXIT(exporter::RunExport(Options("song.raw", "out.wav")),
-                ::testing::ExitedWithCode(EX_NOINPUT), "cannot read song.raw: Input/output error");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(exporter::RunExport(Options("song.raw", "out.wav")), EX_NOINPUT);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "vrandolk: cannot read song.raw: Input/output error\n");
     EXPECT_EQ(FileNames(), std::vector<std::string>{"song.raw"});
 }
 

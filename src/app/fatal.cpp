@@ -1,8 +1,7 @@
-#include "core/fatal.h"
+#include "app/fatal.h"
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "platform/announce.h"
@@ -21,11 +20,7 @@ std::string& DiskErrorSentence() {
     return sentence;
 }
 
-GuardedFailureHandler guarded_failure_handler = nullptr;
-
 }  // namespace
-
-void SetGuardedFailureHandler(GuardedFailureHandler handler) { guarded_failure_handler = handler; }
 
 void RemoveOnFailure(std::string_view path) { FileToRemove() = path; }
 
@@ -37,14 +32,10 @@ void RemoveUnfinishedFile() {
     FileToRemove().clear();
 }
 
-int ErrorNumberOfWrite(int system_error) {
-    return system_error == ENOSPC ? kDiskFullError : system_error;
-}
-
 void WriteConsole(std::string_view text, bool is_error) {
     const int error_number = platform::WriteConsoleLine(
         text, is_error ? platform::ConsoleStream::Error : platform::ConsoleStream::Output);
-    if (error_number != 0) RuntimeError(ErrorNumberOfWrite(error_number), "console");
+    if (error_number != 0) RuntimeError({ErrorNumberOfWrite(error_number), "console", {}, false});
 }
 
 void AbortOnDiskError() {
@@ -56,12 +47,22 @@ void AbortOnDiskError() {
     platform::EndProcess(2);
 }
 
-void RuntimeError(int error_number, std::string_view location) {
+void RuntimeError(const Failure& failure) {
     RemoveUnfinishedFile();
-    if (guarded_failure_handler != nullptr) guarded_failure_handler(error_number, location);
-    const std::string line =
-        "Runtime error " + std::to_string(error_number) + " at " + std::string(location) + ".";
+    const std::string line = "Runtime error " + std::to_string(failure.error_number) + " at " +
+                             failure.place + ".";
     // Nothing is left to report its failure to.
     platform::WriteConsoleLine(line, platform::ConsoleStream::Error);
-    platform::EndProcess(error_number);
+    platform::EndProcess(failure.error_number);
+}
+
+void Guard(const Status& done) {
+    if (done) return;
+    if (done.failure().unplaced) AbortOnDiskError();  // as when the file cannot be created
+    RuntimeError(done.failure());
+}
+
+bool Opened(const Result<bool>& opened) {
+    if (!opened) RuntimeError(opened.failure());
+    return *opened;
 }

@@ -1,10 +1,9 @@
-// The ends of the program other than Esc.
+// The ends of the program other than Esc, and what turns a failure into one.
 #pragma once
 
 #include <string_view>
 
-// The run time's number for a write that stores fewer bytes than asked, a full disk among them.
-inline constexpr int kDiskFullError = 101;
+#include "core/result.h"
 
 // A file needed for recording or saving cannot be opened, written in place or renamed: exit
 // code 2.
@@ -13,13 +12,13 @@ inline constexpr int kDiskFullError = 101;
 // operation under way was; an empty one clears it.
 void SayOnDiskError(std::string_view sentence);
 // A guarded operation failed: "Runtime error N at L." and exit code N; nothing is shut down.
-[[noreturn]] void RuntimeError(int error_number, std::string_view location);
-// A tool that runs in the program's place (the exporter) ends a failed guarded operation in
-// its own way: the handler gets the error number and the location, and must not return.
-using GuardedFailureHandler = void (*)(int error_number, std::string_view location);
-void SetGuardedFailureHandler(GuardedFailureHandler handler);
-// The error number of a failed write or flush: a full disk is 101, as a short write is.
-int ErrorNumberOfWrite(int system_error);
+[[noreturn]] void RuntimeError(const Failure& failure);
+// A guarded operation's outcome: on a failure the program ends there, by its run-time error,
+// or, for a copy that could not take its song's place, as a failed create ends it.
+void Guard(const Status& done);
+// The outcome of an open, which the program tests itself, after the guarded close of an open
+// handle that comes first.
+bool Opened(const Result<bool>& opened);
 // A file that the program's fatal ends remove first, so that no partial copy is left behind;
 // an empty path clears it.
 void RemoveOnFailure(std::string_view path);
