@@ -6,28 +6,33 @@
 #include "platform/keyboard.h"
 
 namespace bench {
+namespace {
+
+AppState app;
+
+}  // namespace
 
 // Start-up without its banner and waits.
 void SetUpStartScreen() {
     app = AppState{};
     app.WorkingFileName = Text("vrandolk.tmp");
-    InfoField(1) = Text("output");
+    app.InfoField(1) = Text("output");
     if (platform::OpenGraphics() != 0) return;
-    DrawStartScreen();
+    DrawStartScreen(app);
     LetterPass('1');
     IdlePass();
 }
 
 void LetterPass(char ch) {
     PressLetter(ch);
-    RunPass();
+    RunPass(app);
 }
 
 void PollAfterPass() { platform::KeyWaiting(); }
 
 void IdlePass() {
     BeforeIdlePass();
-    RunPass();
+    RunPass(app);
 }
 
 }  // namespace bench

@@ -15,9 +15,9 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
+#include "backends/headless/headless.h"
 #include "plain_song.h"
 #include "platform/hardware.h"
-#include "backends/headless/headless.h"
 #include "platform/key_codes.h"
 #include "run_directory.h"
 #include "screen/meters.h"
@@ -29,6 +29,9 @@ using headless::Code;
 using headless::Extended;
 using headless::ScriptedInput;
 using headless::SpeakerEvent;
+
+// The program's state through each run.
+AppState app;
 
 constexpr char kSongName[] = "output.raw";
 constexpr char kWorkingName[] = "vrandolk.tmp";
@@ -199,7 +202,7 @@ void CheckFiles(const Expected& expected, const plain::Load& load) {
 void CheckState(const Expected& expected, const plain::Load& load,
                 const std::vector<std::uint16_t>& steps) {
     for (int n = 1; n <= kInfoFieldCount; ++n) {
-        Check(InfoField(n).view() == expected.fields[n - 1], "a field holds the wrong text");
+        Check(app.InfoField(n).view() == expected.fields[n - 1], "a field holds the wrong text");
     }
     Check(app.PlaybackDelay == expected.delay_ms, "the delay is not the one loaded");
     Check(app.GraphCursor == kGraphFirstX + load.tones, "the graph holds a wrong number of tones");
@@ -214,11 +217,11 @@ void CheckState(const Expected& expected, const plain::Load& load,
 // The writers of a recording, on the state the session left: each blank field as "-", the
 // delay in decimal.
 void CheckHeaderWriter() {
-    song::Song song = SongOfState();
+    song::Song song = SongOfFields(app);
     song.tones = {app.CurrentFrequency};
     std::string expected;
     for (int n = 2; n <= kInfoFieldCount; ++n) {
-        const std::string_view text = InfoField(n).view();
+        const std::string_view text = app.InfoField(n).view();
         expected += text.find_first_not_of(' ') == std::string_view::npos ? "-" : text;
         expected += "\r\n";
     }
@@ -244,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     headless::Reset();
     headless::Script(expected.keys);
-    const headless::RunResult result = headless::Run(RunProgram);
+    const headless::RunResult result = headless::Run([] { RunProgram(app); });
     if (expected.ends) {
         Check(result.ended && result.exit_code == 0, "Esc did not end the program with 0");
     } else if (result.ended) {

@@ -1,6 +1,7 @@
-// The program's single state record: its model. The phases of the main loop read and write the
-// fields they need directly and pass information to each other only through it; what they draw
-// is handed to the screen, and the song it makes is handed to the song codec as a value.
+// The program's single state record: its model. The main loop owns it and hands it to the
+// phases and commands, which read and write the fields they need and pass information to each
+// other only through it; what they draw is handed to the screen, and the song it makes is
+// handed to the song codec as a value.
 #pragma once
 
 #include <array>
@@ -31,14 +32,17 @@ struct AppState {
     Text WorkingFileName;
     std::array<Text, kInfoFieldCount> InfoFields;  // numbered 1 to 7: use InfoField(n)
     std::uint16_t PlaybackDelay = 0;               // ms each tone sounds in a playback
+    // The song the working file holds, as it was written: its header as a recording began, a
+    // tone for each recorded, or all that a load kept. The file stays what playback and F2 read.
+    song::Song WorkingSong;
+
+    // The information field numbered n, 1 to 7: 1 the file name, 2 to 7 the song's texts.
+    Text& InfoField(int n) { return InfoFields[static_cast<std::size_t>(n - 1)]; }
+    const Text& InfoField(int n) const { return InfoFields[static_cast<std::size_t>(n - 1)]; }
 };
 
-extern AppState app;
-
-// The information field numbered n, 1 to 7: 1 the file name, 2 to 7 the song's texts.
-inline Text& InfoField(int n) { return app.InfoFields[static_cast<std::size_t>(n - 1)]; }
-
-// The song's texts (fields 2 to 7) and delay as the state holds them, as a song without tones.
-song::Song SongOfState();
+// The song's texts (fields 2 to 7) and delay as the state holds them, as a song without tones:
+// what a recording starts the working file with.
+song::Song SongOfFields(const AppState& app);
 // Takes the texts and the delay of `song` into the state.
-void TakeSongHeader(const song::Song& song);
+void TakeSongHeader(AppState& app, const song::Song& song);

@@ -49,8 +49,8 @@ void AbortOnDiskError() {
 
 void RuntimeError(const Failure& failure) {
     RemoveUnfinishedFile();
-    const std::string line = "Runtime error " + std::to_string(failure.error_number) + " at " +
-                             failure.place + ".";
+    const std::string line =
+        "Runtime error " + std::to_string(failure.error_number) + " at " + failure.place + ".";
     // Nothing is left to report its failure to.
     platform::WriteConsoleLine(line, platform::ConsoleStream::Error);
     platform::EndProcess(failure.error_number);

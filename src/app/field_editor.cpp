@@ -10,26 +10,25 @@
 
 namespace {
 
-constexpr std::size_t kFileNameLimit = 8;
 constexpr std::size_t kInfoTextLimit = 15;
+
+}  // namespace
 
 bool IsLetterOrDigit(std::uint8_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
            (code >= '0' && code <= '9');
 }
 
-}  // namespace
-
-void SetField(std::uint8_t n, const Text& text) {
-    if (n >= 1 && n <= kInfoFieldCount) InfoField(n) = text;
+void SetField(AppState& app, std::uint8_t n, const Text& text) {
+    if (n >= 1 && n <= kInfoFieldCount) app.InfoField(n) = text;
 }
 
 // There is no way to delete a character: the editor is started again, which clears the field.
-void EditField(std::uint8_t n) {
+void EditField(AppState& app, std::uint8_t n) {
     if (app.Playing || app.Recording) return;  // the key code stays for the rest of the pass
     screen::LightIndicator(screen::EditIndicator);
     screen::DimIndicator(screen::StopIndicator);
-    SetField(n, Text());  // the box shows the old text until the first key other than Enter
+    SetField(app, n, Text());  // the box shows the old text until the first key other than Enter
     const std::size_t limit = n == 1 ? kFileNameLimit : kInfoTextLimit;
     platform::Announce(sentence::EditStarts(n, limit));
     Text text;
@@ -39,11 +38,11 @@ void EditField(std::uint8_t n) {
         if (IsLetterOrDigit(code) || (code == platform::kSpace && n != 1)) {
             text.Append(static_cast<char>(code));
         }
-        SetField(n, text);
-        ShowField(n);
+        SetField(app, n, text);
+        ShowField(app, n);
     }
     screen::LightIndicator(screen::StopIndicator);
     screen::DimIndicator(screen::EditIndicator);
-    platform::Announce(sentence::EditEnds(n, InfoField(n)));
+    platform::Announce(sentence::EditEnds(n, app.InfoField(n)));
     app.CurrentKey = 0;
 }

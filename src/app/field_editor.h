@@ -2,9 +2,16 @@
 // song's texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "core/text.h"
 
-void SetField(std::uint8_t n, const Text& text);
-void EditField(std::uint8_t n);
+struct AppState;
+
+// The longest file name, and what a file name may hold.
+inline constexpr std::size_t kFileNameLimit = 8;
+bool IsLetterOrDigit(std::uint8_t code);
+
+void SetField(AppState& app, std::uint8_t n, const Text& text);
+void EditField(AppState& app, std::uint8_t n);

@@ -16,17 +16,19 @@ using namespace platform;  // the key codes
 
 constexpr int kDelayStepMs = 10;
 
-bool NotPlaying() { return !app.Playing; }
-bool NotRecording() { return !app.Recording; }
-bool Idle() { return !app.Playing && !app.Recording; }
+bool NotPlaying(const AppState& app) { return !app.Playing; }
+bool NotRecording(const AppState& app) { return !app.Recording; }
+bool Idle(const AppState& app) { return !app.Playing && !app.Recording; }
 
-void PitchKey(std::uint8_t code) { app.PitchStep = tones::PitchStepAfterKey(app.PitchStep, code); }
+void PitchKey(AppState& app, std::uint8_t code) {
+    app.PitchStep = tones::PitchStepAfterKey(app.PitchStep, code);
+}
 
 // "[" and "]".
-void DelayKey(std::uint8_t code) {
+void DelayKey(AppState& app, std::uint8_t code) {
     const int change = code == '[' ? -kDelayStepMs : kDelayStepMs;
     app.PlaybackDelay = static_cast<std::uint16_t>(app.PlaybackDelay + change);
-    ShowDelay();
+    ShowDelay(app);
     platform::Announce(sentence::Delay(app.PlaybackDelay));
 }
 
@@ -38,17 +40,19 @@ constexpr KeyCommand kFirstCodeCommands[] = {
     {'/', '/', nullptr, PitchKey},
     {'[', '[', nullptr, DelayKey},
     {']', ']', nullptr, DelayKey},
-    {kEnter, kEnter, NotPlaying, [](std::uint8_t) { ToggleRecording(); }},
-    {kSpace, kSpace, NotRecording, [](std::uint8_t) { TogglePlaying(); }},
+    {kEnter, kEnter, NotPlaying, [](AppState& app, std::uint8_t) { ToggleRecording(app); }},
+    {kSpace, kSpace, NotRecording, [](AppState& app, std::uint8_t) { TogglePlaying(app); }},
 };
 
 // F1 edits field 1, the file name; Alt+1 to Alt+6 the fields 2 to 7.
 constexpr KeyCommand kSecondCodeCommands[] = {
-    {kF1, kF1, nullptr, [](std::uint8_t) { EditField(1); }},
+    {kF1, kF1, nullptr, [](AppState& app, std::uint8_t) { EditField(app, 1); }},
     {kAlt1, kAlt6, nullptr,
-     [](std::uint8_t code) { EditField(static_cast<std::uint8_t>(code - kAlt1 + 2)); }},
-    {kF2, kF2, Idle, [](std::uint8_t) { SaveSong(); }},
-    {kF3, kF3, Idle, [](std::uint8_t) { LoadSong(); }},
+     [](AppState& app, std::uint8_t code) {
+         EditField(app, static_cast<std::uint8_t>(code - kAlt1 + 2));
+     }},
+    {kF2, kF2, Idle, [](AppState& app, std::uint8_t) { SaveSong(app); }},
+    {kF3, kF3, Idle, [](AppState& app, std::uint8_t) { LoadSong(app); }},
 };
 
 }  // namespace
@@ -56,10 +60,10 @@ constexpr KeyCommand kSecondCodeCommands[] = {
 std::span<const KeyCommand> FirstCodeCommands() { return kFirstCodeCommands; }
 std::span<const KeyCommand> SecondCodeCommands() { return kSecondCodeCommands; }
 
-void Dispatch(std::span<const KeyCommand> table, std::uint8_t code) {
+void Dispatch(std::span<const KeyCommand> table, AppState& app, std::uint8_t code) {
     for (const KeyCommand& command : table) {
         if (code < command.first_code || code > command.last_code) continue;
-        if (command.allowed == nullptr || command.allowed()) command.effect(code);
+        if (command.allowed == nullptr || command.allowed(app)) command.effect(app, code);
         return;
     }
 }

@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <span>
 
+struct AppState;
+
 struct KeyCommand {
     std::uint8_t first_code;
     std::uint8_t last_code;
-    bool (*allowed)();  // nullptr: always
-    void (*effect)(std::uint8_t code);
+    bool (*allowed)(const AppState& app);  // nullptr: always
+    void (*effect)(AppState& app, std::uint8_t code);
 };
 
 // Ordinary keys, by their character code.
@@ -16,4 +18,4 @@ std::span<const KeyCommand> FirstCodeCommands();
 // Extended keys, by their second code.
 std::span<const KeyCommand> SecondCodeCommands();
 // Runs the command of the table for code, if it has one and it is allowed now.
-void Dispatch(std::span<const KeyCommand> table, std::uint8_t code);
+void Dispatch(std::span<const KeyCommand> table, AppState& app, std::uint8_t code);

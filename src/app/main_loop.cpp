@@ -4,11 +4,11 @@
 
 #include "app/announcements.h"
 #include "app/app_state.h"
+#include "app/fatal.h"
 #include "app/key_commands.h"
 #include "app/tone_phase.h"
 #include "app/transport.h"
 #include "app/views.h"
-#include "app/fatal.h"
 #include "platform/announce.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -22,10 +22,10 @@ namespace {
 
 constexpr char kBannerSquare = '\xFE';  // a small filled square
 
-void StartUp() {
+void StartUp(AppState& app) {
     app = AppState{};
     app.WorkingFileName = Text("vrandolk.tmp");
-    InfoField(1) = Text("output");
+    app.InfoField(1) = Text("output");
     WriteConsole("Vrandolk v1.0          (c) 2002 The Vrandolk developers");
     platform::WaitMs(300);
     WriteConsole(std::string(1, kBannerSquare) + " Nahravam ...");
@@ -35,56 +35,57 @@ void StartUp() {
         platform::Announce(sentence::NoScreen());
         platform::EndProcess(1);
     }
-    DrawStartScreen();
+    DrawStartScreen(app);
 }
 
 }  // namespace
 
-void DrawStartScreen() {
-    platform::SetShutdownRoutine(ShutDown);
+void DrawStartScreen(AppState& app) {
+    platform::SetShutdownRoutine([](void* state) { ShutDown(*static_cast<AppState*>(state)); },
+                                 &app);
     screen::DrawScreenFrame();
     app.PitchStep = 1;
     app.ShownPitchStep = 0;
     app.StatusDirty = true;
     app.PlaybackDelay = song::kDefaultDelayMs;
-    DrawKeyboard();
+    DrawKeyboard(app);
     screen::DimIndicator(screen::ToneIndicator);
     screen::DrawShadowText(488, 82, FormatNumber(app.PlaybackDelay), platform::White);
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
 }
 
-void RunProgram() {
-    StartUp();
-    for (;;) RunPass();
+void RunProgram(AppState& app) {
+    StartUp(app);
+    for (;;) RunPass(app);
 }
 
-void RunPass() {
-    KeyPhase();
-    TonePhase();
-    PitchPhase();
-    StatusPhase();
-    PlaybackPhase();
-    ExitPhase();
+void RunPass(AppState& app) {
+    KeyPhase(app);
+    TonePhase(app);
+    PitchPhase(app);
+    StatusPhase(app);
+    PlaybackPhase(app);
+    ExitPhase(app);
 }
 
-void KeyPhase() {
+void KeyPhase(AppState& app) {
     app.CurrentKey = 0;
     if (!platform::KeyWaiting()) return;
     app.CurrentKey = platform::ReadKeyCode();
     if (app.CurrentKey != 0) {
-        Dispatch(FirstCodeCommands(), app.CurrentKey);
+        Dispatch(FirstCodeCommands(), app, app.CurrentKey);
         return;
     }
     // An extended key: its second code follows at once.
     app.CurrentKey = platform::ReadKeyCode();
-    Dispatch(SecondCodeCommands(), app.CurrentKey);
+    Dispatch(SecondCodeCommands(), app, app.CurrentKey);
 }
 
-void ExitPhase() {
-    if (app.CurrentKey == platform::kEsc) ShutDown();
+void ExitPhase(AppState& app) {
+    if (app.CurrentKey == platform::kEsc) ShutDown(app);
 }
 
-void ShutDown() {
+void ShutDown(AppState& app) {
     platform::Announce(sentence::Ended());
     RemoveUnfinishedFile();  // a save the closed window cut short
     platform::CloseGraphics();

@@ -1,16 +1,18 @@
 // Start-up, the main loop and shut-down.
 #pragma once
 
-// The program: start-up, then passes of the main loop until the process ends.
-[[noreturn]] void RunProgram();
+struct AppState;
+
+// The program: start-up, then passes of the main loop on `app` until the process ends.
+[[noreturn]] void RunProgram(AppState& app);
 
 // What start-up draws and sets once graphics are open, before the first pass.
-void DrawStartScreen();
+void DrawStartScreen(AppState& app);
 
 // One pass of the main loop: its six phases in order.
-void RunPass();
+void RunPass(AppState& app);
 
-void KeyPhase();
-void ExitPhase();
+void KeyPhase(AppState& app);
+void ExitPhase(AppState& app);
 // What Esc does at the end of a pass; also run when the window is closed.
-[[noreturn]] void ShutDown();
+[[noreturn]] void ShutDown(AppState& app);

@@ -1,9 +1,11 @@
 #include "app/save_load.h"
 
+#include <string>
+
 #include "app/announcements.h"
 #include "app/app_state.h"
-#include "app/views.h"
 #include "app/fatal.h"
+#include "app/views.h"
 #include "platform/announce.h"
 #include "screen/frame.h"
 #include "screen/meters.h"
@@ -18,9 +20,9 @@ static_assert(screen::kGraphEndX - screen::kGraphFirstX == song::kLoadToneLimit,
 
 // An earlier song file of the same name is replaced only by a complete copy: a save that fails
 // leaves it as it was.
-void SaveSong() {
+void SaveSong(AppState& app) {
     if (app.Recording || app.Playing) return;
-    const Text song_file = song::SongFileName(InfoField(1));
+    const Text song_file = song::SongFileName(app.InfoField(1));
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
     SayOnDiskError(sentence::SaveFails(song_file, sentence::SaveFailure::NoWorkingFile));
@@ -44,9 +46,9 @@ void SaveSong() {
 
 // Each line goes to the working file as it is read; the graph has room for 556 tones, and the
 // lines of a longer song after them are not read.
-void LoadSong() {
+void LoadSong(AppState& app) {
     if (app.Recording || app.Playing) return;
-    const Text song_file = song::SongFileName(InfoField(1));
+    const Text song_file = song::SongFileName(app.InfoField(1));
     BindFile(app.SongFile, song_file);
     BindFile(app.WorkingFile, app.WorkingFileName);
     LimitToSong(app.SongFile);
@@ -62,23 +64,27 @@ void LoadSong() {
     }
     screen::DrawGraphFrame();
     app.GraphCursor = screen::kGraphFirstX;
-    song::Song loaded = SongOfState();
+    song::Song loaded = SongOfFields(app);
+    std::string kept;  // the working file's lines, which its song is read from as playback does
     song::ReadSongToLoad(app.SongFile, loaded,
-                         [](const Text& line, std::optional<std::uint16_t> tone) {
+                         [&app, &kept](const Text& line, std::optional<std::uint16_t> tone) {
                              Guard(ReadStatus(app.SongFile));  // a line cut short by a failure
                              app.LineBuffer = line;
                              Guard(WriteLine(app.WorkingFile, app.LineBuffer));
+                             kept.append(line.view()).append(kLineEnd);
                              if (!tone) return;
                              app.CurrentFrequency = *tone;
                              app.BarCount = screen::BarsOf(app.CurrentFrequency);
-                             PlotToneColumn();
+                             PlotToneColumn(app);
                          });
     Guard(ReadStatus(app.SongFile));
-    TakeSongHeader(loaded);
-    ShowDelay();
+    TakeSongHeader(app, loaded);
+    app.WorkingSong = loaded;
+    app.WorkingSong.tones = song::DecodeSong(kept).tones;
+    ShowDelay(app);
     if (app.SongFile.cut) WriteConsole("vrandolk: " + CutSongLine(song_file.view()), true);
     Guard(CloseFile(app.SongFile));
     Guard(CloseFile(app.WorkingFile));
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(n);
-    platform::Announce(sentence::Loaded(song_file, PlottedTones(), loaded));
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
+    platform::Announce(sentence::Loaded(song_file, PlottedTones(app), loaded));
 }

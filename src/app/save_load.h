@@ -2,5 +2,7 @@
 // adapters of the song codec, on the state record's two files.
 #pragma once
 
-void SaveSong();
-void LoadSong();
+struct AppState;
+
+void SaveSong(AppState& app);
+void LoadSong(AppState& app);

@@ -14,31 +14,31 @@ constexpr std::uint16_t kToneShownMs = 100;
 
 }  // namespace
 
-void TonePhase() {
+void TonePhase(AppState& app) {
     const auto hz = tones::ToneOfKey(app.ToneTable, app.CurrentKey);
     if (!hz) {
         platform::StopTone();
         return;
     }
-    HighlightKey(app.CurrentKey);
+    HighlightKey(app, app.CurrentKey);
     app.CurrentFrequency = *hz;
     platform::StartTone(app.CurrentFrequency);
-    DrawEqualizer();
+    DrawEqualizer(app);
     screen::LightIndicator(screen::ToneIndicator);
     platform::WaitMs(kToneShownMs);  // the tone sounds on after this, until a pass without a letter
-    ShowFrequency();
+    ShowFrequency(app);
     platform::Announce(sentence::Frequency(app.CurrentFrequency),
                        platform::AnnounceKind::ToneReadout);
     screen::DimIndicator(screen::ToneIndicator);
-    DrawKeyboard();
-    if (app.WorkingFileOpen) RecordTone();
+    DrawKeyboard(app);
+    if (app.WorkingFileOpen) RecordTone(app);
 }
 
-void PitchPhase() {
+void PitchPhase(AppState& app) {
     if (app.ShownPitchStep == app.PitchStep) return;
-    ShowPitchStep();
+    ShowPitchStep(app);
     platform::Announce(sentence::PitchStep(app.PitchStep));
     app.ShownPitchStep = app.PitchStep;
     app.ToneTable = tones::BuildToneTable(app.PitchStep);
-    DrawKeyboard();
+    DrawKeyboard(app);
 }

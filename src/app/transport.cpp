@@ -2,8 +2,8 @@
 
 #include "app/announcements.h"
 #include "app/app_state.h"
-#include "app/views.h"
 #include "app/fatal.h"
+#include "app/views.h"
 #include "platform/announce.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -18,13 +18,14 @@ namespace {
 using screen::DimIndicator;
 using screen::LightIndicator;
 
-void StartRecording() {
+void StartRecording(AppState& app) {
     LightIndicator(screen::RecordIndicator);
     BindFile(app.WorkingFile, app.WorkingFileName);
     SayOnDiskError(sentence::RecordingFails(app.WorkingFileName));
     if (!Opened(CreateFile(app.WorkingFile))) AbortOnDiskError();
     SayOnDiskError("");
-    for (const Text& line : song::SongHeader(SongOfState())) {
+    app.WorkingSong = SongOfFields(app);
+    for (const Text& line : song::SongHeader(app.WorkingSong)) {
         Guard(WriteLine(app.WorkingFile, line));
     }
     app.WorkingFileOpen = true;
@@ -33,28 +34,28 @@ void StartRecording() {
     platform::Announce(sentence::RecordingStarts());
 }
 
-void EndRecording() {
+void EndRecording(AppState& app) {
     Guard(CloseFile(app.WorkingFile));
     app.WorkingFileOpen = false;
-    platform::Announce(sentence::RecordingEnds(PlottedTones()));
+    platform::Announce(sentence::RecordingEnds(PlottedTones(app)));
 }
 
 }  // namespace
 
-void ToggleRecording() {
+void ToggleRecording(AppState& app) {
     app.Recording = !app.Recording;
     app.StatusDirty = true;
 }
 
 // Off here only while no working file has been found: a playback that runs reads its own Space.
-void TogglePlaying() {
+void TogglePlaying(AppState& app) {
     app.Playing = !app.Playing;
     app.StatusDirty = true;
     platform::Announce(app.Playing ? sentence::PlaybackStarts()
                                    : sentence::PlaybackEnds(sentence::PlaybackEnd::Stopped));
 }
 
-void StatusPhase() {
+void StatusPhase(AppState& app) {
     if (!app.StatusDirty) return;
     DimIndicator(screen::PlayIndicator);
     DimIndicator(screen::RecordIndicator);
@@ -63,31 +64,32 @@ void StatusPhase() {
     if (app.Playing) {
         LightIndicator(screen::PlayIndicator);  // the playback follows in this pass
     } else if (app.Recording) {
-        StartRecording();
+        StartRecording(app);
     } else {
         LightIndicator(screen::StopIndicator);
-        if (app.WorkingFileOpen) EndRecording();
+        if (app.WorkingFileOpen) EndRecording(app);
     }
     app.StatusDirty = false;
 }
 
-void RecordTone() {
+void RecordTone(AppState& app) {
     if (app.GraphCursor == screen::kGraphEndX) {
         // The graph is full: this tone ends the recording and is not written. The indicators
         // are set here, so the status is not marked dirty.
         app.Recording = false;
         DimIndicator(screen::RecordIndicator);
         LightIndicator(screen::StopIndicator);
-        EndRecording();
+        EndRecording(app);
         return;
     }
-    PlotToneColumn();
+    PlotToneColumn(app);
     Guard(WriteLine(app.WorkingFile, song::ToneLine(app.CurrentFrequency)));
+    app.WorkingSong.tones.push_back(app.CurrentFrequency);
 }
 
 // Plays the whole working file inside this pass, one tone per PlaybackDelay. No StopTone at the
 // end: the last tone sounds until the next pass without a letter.
-void PlaybackPhase() {
+void PlaybackPhase(AppState& app) {
     if (!app.Playing) return;
     BindFile(app.WorkingFile, app.WorkingFileName);
     // No working file yet: every pass tries again.
@@ -99,10 +101,10 @@ void PlaybackPhase() {
         if (platform::KeyWaiting()) app.CurrentKey = platform::ReadKeyCode();  // one code a step
         app.CurrentFrequency = song::ReadTone(app.WorkingFile);
         Guard(ReadStatus(app.WorkingFile));
-        DrawEqualizer();
+        DrawEqualizer(app);
         platform::StartTone(app.CurrentFrequency);
         platform::WaitMs(app.PlaybackDelay);
-        ShowFrequency();
+        ShowFrequency(app);
         if (app.CurrentKey == platform::kSpace) break;
         const bool at_end = song::AtSongEnd(app.WorkingFile);
         Guard(ReadStatus(app.WorkingFile));

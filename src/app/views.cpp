@@ -5,26 +5,28 @@
 #include "screen/keyboard.h"
 #include "screen/meters.h"
 
-void DrawEqualizer() {
+void DrawEqualizer(AppState& app) {
     app.BarCount = screen::BarsOf(app.CurrentFrequency);
     screen::DrawEqualizer(app.BarCount);
 }
 
-void ShowFrequency() { screen::ShowFrequency(app.CurrentFrequency); }
+void ShowFrequency(const AppState& app) { screen::ShowFrequency(app.CurrentFrequency); }
 
-void PlotToneColumn() {
+void PlotToneColumn(AppState& app) {
     screen::PlotToneColumn(app.GraphCursor, app.CurrentFrequency, app.BarCount);
     ++app.GraphCursor;
 }
 
-int PlottedTones() { return app.GraphCursor - screen::kGraphFirstX; }
+int PlottedTones(const AppState& app) { return app.GraphCursor - screen::kGraphFirstX; }
 
-void ShowPitchStep() { screen::ShowPitchStep(app.PitchStep); }
-void ShowDelay() { screen::ShowDelay(app.PlaybackDelay); }
+void ShowPitchStep(const AppState& app) { screen::ShowPitchStep(app.PitchStep); }
+void ShowDelay(const AppState& app) { screen::ShowDelay(app.PlaybackDelay); }
 
-void ShowField(std::uint8_t n) {
-    if (n >= 1 && n <= kInfoFieldCount) screen::ShowField(n, InfoField(n));
+void ShowField(const AppState& app, std::uint8_t n) {
+    if (n >= 1 && n <= kInfoFieldCount) screen::ShowField(n, app.InfoField(n));
 }
 
-void DrawKeyboard() { screen::DrawKeyboard(app.ToneTable); }
-void HighlightKey(std::uint8_t code) { screen::HighlightKey(code, app.ToneTable); }
+void DrawKeyboard(const AppState& app) { screen::DrawKeyboard(app.ToneTable); }
+void HighlightKey(const AppState& app, std::uint8_t code) {
+    screen::HighlightKey(code, app.ToneTable);
+}

@@ -4,15 +4,17 @@
 
 #include <cstdint>
 
+struct AppState;
+
 // BarCount := the bars of CurrentFrequency, which the equalizer then shows.
-void DrawEqualizer();
-void ShowFrequency();
+void DrawEqualizer(AppState& app);
+void ShowFrequency(const AppState& app);
 // The column of CurrentFrequency at GraphCursor, which moves on by one.
-void PlotToneColumn();
+void PlotToneColumn(AppState& app);
 // The tones the graph shows since it was last cleared: the cursor's columns so far.
-int PlottedTones();
-void ShowPitchStep();
-void ShowDelay();
-void ShowField(std::uint8_t n);
-void DrawKeyboard();
-void HighlightKey(std::uint8_t code);
+int PlottedTones(const AppState& app);
+void ShowPitchStep(const AppState& app);
+void ShowDelay(const AppState& app);
+void ShowField(const AppState& app, std::uint8_t n);
+void DrawKeyboard(const AppState& app);
+void HighlightKey(const AppState& app, std::uint8_t code);

@@ -6,9 +6,10 @@
 #include <iostream>
 
 #include "app/announcements.h"
+#include "app/app_state.h"
+#include "app/main_loop.h"
 #include "cli/command_line.h"
 #include "cli/demo_songs_command.h"
-#include "app/main_loop.h"
 #include "platform/announce.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
@@ -37,5 +38,6 @@ int main(int argc, char** argv) {
         screen::SetLanguage(*command.language);
         sentence::SetLanguage(*command.language);
     }
-    RunProgram();
+    AppState app;
+    RunProgram(app);
 }

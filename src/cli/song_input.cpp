@@ -4,8 +4,8 @@
 
 #include <cerrno>
 
-#include "core/text_file.h"
 #include "cli/output_file.h"
+#include "core/text_file.h"
 #include "song/song_format.h"
 
 namespace exporter {

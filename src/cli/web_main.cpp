@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,10 +26,11 @@ namespace {
 constexpr int kPollLook = 0;
 constexpr int kReadLook = 1;
 
-constexpr std::size_t kFileNameLimit = 8;
-
 // What the page hears of its Load (page.loadAnswered): the song loads now, or why not.
 enum class LoadAnswer { Loads = 0, Recording = 1, Playing = 2, Editing = 3, BadName = 4 };
+
+// The program's state: the page asks it for the song file's name and gives it its Loads.
+AppState app;
 
 // The file name the page's Load asked for, until the program next looks at the keys.
 std::optional<Text> asked_load;
@@ -37,12 +39,8 @@ void TellPage(LoadAnswer answer) { vrandolk_load_answered(static_cast<int>(answe
 
 bool IsFileName(std::string_view name) {
     if (name.size() > kFileNameLimit) return false;
-    for (const char ch : name) {
-        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9'))) {
-            return false;
-        }
-    }
-    return true;
+    return std::all_of(name.begin(), name.end(),
+                       [](char ch) { return IsLetterOrDigit(static_cast<std::uint8_t>(ch)); });
 }
 
 }  // namespace
@@ -50,7 +48,7 @@ bool IsFileName(std::string_view name) {
 // The song file that F2 and F3 would use now, for the page's Download and Share.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* vrandolk_song_file_name() {
     static std::string name;
-    name = std::string(song::SongFileName(InfoField(1)).view());
+    name = std::string(song::SongFileName(app.InfoField(1)).view());
     return name.c_str();
 }
 
@@ -91,12 +89,12 @@ extern "C" void vrandolk_run_page_commands(int look) {
     const Text name = *std::exchange(asked_load, std::nullopt);
     TellPage(answer);
     if (answer != LoadAnswer::Loads) return;
-    SetField(1, name);
-    ShowField(1);  // as the editor leaves it, even where the load then fails
-    LoadSong();
+    SetField(app, 1, name);
+    ShowField(app, 1);  // as the editor leaves it, even where the load then fails
+    LoadSong(app);
 }
 
 int main() {
     if (::chdir("/vrandolk") != 0) return 1;
-    RunProgram();
+    RunProgram(app);
 }

@@ -37,8 +37,7 @@ struct Done {};
 template <typename T>
 class [[nodiscard]] Result {
 public:
-    Result()
-        requires std::is_default_constructible_v<T>
+    Result() requires std::is_default_constructible_v<T>
     = default;
     Result(T value) : held_(std::move(value)) {}
     Result(Failure failure) : held_(std::move(failure)) {}

@@ -12,10 +12,10 @@ int WriteConsoleLine(std::string_view text, ConsoleStream stream = ConsoleStream
 
 [[noreturn]] void EndProcess(int exit_code);
 
-// The routine that shuts the program down as Esc does. The backend runs it when the user closes
-// the window, wherever the program is; it must end the process.
-using ShutdownRoutine = void (*)();
-void SetShutdownRoutine(ShutdownRoutine routine);
+// The routine that shuts the program down as Esc does. The backend runs it, with `context`,
+// when the user closes the window, wherever the program is; it must end the process.
+using ShutdownRoutine = void (*)(void* context);
+void SetShutdownRoutine(ShutdownRoutine routine, void* context);
 // Before anything else: the caller takes SIGINT, SIGTERM and SIGHUP itself (a command without a
 // window), and the backend leaves them alone.
 void TakeOwnSignals();

@@ -92,10 +92,10 @@ TEST_F(FieldsTest, StartUpShowsTheFields) {
 TEST_F(FieldsTest, LongTextReachesPastItsBox) {
     Run({});
     InfoField(2) = Text(std::string(40, 'W'));
-    ShowField(2);
+    ShowField(app, 2);
     EXPECT_GT(CountIn(Black, 0, 46, 91, 54), 0) << "left of the box";
     InfoField(2) = Text("short");
-    ShowField(2);
+    ShowField(app, 2);
     EXPECT_GT(CountIn(Black, 0, 46, 91, 54), 0) << "what it drew outside stays";
 }
 

@@ -19,12 +19,12 @@ struct Outcome {
 };
 
 Outcome Press(std::uint8_t code, bool recording, bool playing) {
-    app = AppState{};
+    AppState app;
     app.PitchStep = 1000;
     app.PlaybackDelay = 100;
     app.Recording = recording;
     app.Playing = playing;
-    Dispatch(FirstCodeCommands(), code);
+    Dispatch(FirstCodeCommands(), app, code);
     return {app.PitchStep, app.PlaybackDelay, app.Recording, app.Playing, app.StatusDirty};
 }
 

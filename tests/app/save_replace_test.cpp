@@ -125,7 +125,7 @@ TEST_F(SaveReplaceTest, ASongOnlyOthersMayWriteIsRefused) {
         if (child == 0) {
             if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) ::_exit(99);
             headless::Script(RecordAndSave());
-            ::_exit(headless::Run(RunProgram).exit_code);
+            ::_exit(headless::Run([this] { RunProgram(app); }).exit_code);
         }
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

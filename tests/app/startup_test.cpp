@@ -62,9 +62,9 @@ TEST_F(StartupTest, EscAsTheFirstKeyLeavesAnEarlierWorkingFileAlone) {
 
 TEST_F(StartupTest, ShutDownDeletesTheFileOfABoundHandle) {
     WriteFile("vrandolk.tmp", "x\r\n");
-    const auto result = headless::Run([] {
+    const auto result = headless::Run([this] {
         BindFile(app.WorkingFile, Text("vrandolk.tmp"));
-        ShutDown();
+        ShutDown(app);
     });
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0);
@@ -72,11 +72,11 @@ TEST_F(StartupTest, ShutDownDeletesTheFileOfABoundHandle) {
 }
 
 TEST_F(StartupTest, ShutDownWritesAnOpenRecordingOutBeforeDeletingIt) {
-    const auto result = headless::Run([] {
+    const auto result = headless::Run([this] {
         BindFile(app.WorkingFile, Text("vrandolk.tmp"));
         ASSERT_TRUE(Opened(CreateFile(app.WorkingFile)));
         Guard(WriteLine(app.WorkingFile, Text("440")));
-        ShutDown();
+        ShutDown(app);
     });
     EXPECT_TRUE(result.ended);
     EXPECT_EQ(result.exit_code, 0);

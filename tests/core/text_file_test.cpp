@@ -84,7 +84,7 @@ TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
         Fresh();
         FailFileCalls(c.fails, "song.raw", c.error);
         // The file layer gives each failure back; the program ends on it.
-        const auto result = headless::Run([] {
+        const auto result = headless::Run([this] {
             BindFile(app.SongFile, Text("song.raw"));
             if (!Opened(CreateFile(app.SongFile))) return;
             Guard(WriteLine(app.SongFile, Text("100")));
@@ -101,7 +101,7 @@ TEST_F(TextFileTest, FailedGuardedOperationsEndWithTheirErrorNumber) {
         EXPECT_EQ(headless::Console()[0].stream, ConsoleStream::Error);
     }
     Fresh();
-    const auto missing = headless::Run([] {
+    const auto missing = headless::Run([this] {
         BindFile(app.SongFile, Text("missing.raw"));
         Guard(DeleteFile(app.SongFile));
     });

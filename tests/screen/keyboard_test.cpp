@@ -43,7 +43,7 @@ protected:
 };
 
 TEST_F(KeyboardTest, EveryKeyIsALightGrayBoxAtItsCentre) {
-    DrawKeyboard();
+    DrawKeyboard(app);
     for (const KeyCentre& key : kCentres) {
         EXPECT_EQ(BoxColour(key), LightGray) << key.letter;
         EXPECT_EQ(PixelAt(key.x - 25, key.y - 13), LightGray) << key.letter;
@@ -76,15 +76,15 @@ TEST_F(KeyboardTest, KeyShowsItsLetterInWhiteAndItsFrequencyInBoldBlack) {
 
 TEST_F(KeyboardTest, HighlightLightsTheKeyOfEitherCase) {
     for (const std::uint8_t code : {std::uint8_t{'h'}, std::uint8_t{'H'}, std::uint8_t{72}}) {
-        DrawKeyboard();
-        HighlightKey(code);
+        DrawKeyboard(app);
+        HighlightKey(app, code);
         for (const KeyCentre& key : kCentres) {
             EXPECT_EQ(BoxColour(key), key.letter == 'H' ? Green : LightGray)
                 << key.letter << " for code " << int(code);
         }
     }
-    DrawKeyboard();
-    HighlightKey('[');
+    DrawKeyboard(app);
+    HighlightKey(app, '[');
     for (const KeyCentre& key : kCentres) EXPECT_EQ(BoxColour(key), LightGray);
 }
 
@@ -116,8 +116,8 @@ TEST_F(KeyboardScenarioTest, IdlePassesRedrawNothingAndAPitchChangeRedrawsOnce) 
         drawn_by_pass.push_back(draws_at_poll[i] - draws_at_poll[i - 1]);
     }
     const std::uint64_t before = gfx::Graphics().draw_count;
-    ShowPitchStep();
-    DrawKeyboard();
+    ShowPitchStep(app);
+    DrawKeyboard(app);
     const std::uint64_t readout_and_keyboard = gfx::Graphics().draw_count - before;
     // Passes: one idle until the key at 5000, the one of "3", then idle ones.
     ASSERT_GE(drawn_by_pass.size(), 3u);

@@ -61,7 +61,7 @@ TEST_F(MetersTest, EqualizerLinesFollowTheFrequency) {
         gfx::ResetGraphics();
         app.BarCount = 99;
         app.CurrentFrequency = c.hz;
-        DrawEqualizer();
+        DrawEqualizer(app);
         EXPECT_EQ(app.BarCount, c.bars) << c.hz;
         int lines = 0;
         for (int x = 227; x <= 398; ++x) {
@@ -94,7 +94,7 @@ TEST_F(MetersTest, EqualizerBarTopsAndColourBands) {
                           {68, 62, Yellow},    {100, 59, LightRed},  {132, 56, LightRed},
                           {134, 56, Red},      {164, 55, Red}};
     app.CurrentFrequency = 65535;
-    DrawEqualizer();
+    DrawEqualizer(app);
     for (const Case& c : cases) {
         EXPECT_EQ(PixelAt(227 + c.i, c.top), c.colour) << c.i;
         EXPECT_EQ(PixelAt(227 + c.i, c.top - 1), Black) << c.i;
@@ -117,7 +117,7 @@ TEST_F(MetersTest, GraphColumnsTakeTheirColourAndHalfHeight) {
         const int x = app.GraphCursor;
         app.CurrentFrequency = c.hz;
         app.BarCount = c.bars;
-        PlotToneColumn();
+        PlotToneColumn(app);
         EXPECT_EQ(app.GraphCursor, x + 1);
         for (int y = 185 - c.h; y <= 185 + c.h; ++y) EXPECT_EQ(PixelAt(x, y), c.colour) << c.hz;
         EXPECT_EQ(PixelAt(x, 185 - c.h - 1), Black) << c.hz;
@@ -147,7 +147,7 @@ TEST_F(MetersTest, PitchReadoutIsRightAlignedOnColumn395) {
          {Case{1, 388}, Case{42, 380}, Case{900, 372}, Case{2622, 364}, Case{65535, 356}}) {
         DrawScreenFrame();
         app.PitchStep = c.step;
-        ShowPitchStep();
+        ShowPitchStep(app);
         const auto [first, last] = ColumnsOf(Brown, 320, 400, 24, 35);
         EXPECT_GE(first, c.leftmost) << c.step;
         EXPECT_LE(last, 395) << c.step;

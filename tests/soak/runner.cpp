@@ -7,8 +7,8 @@
 
 #include "app/app_state.h"
 #include "app/main_loop.h"
-#include "platform/graphics.h"
 #include "backends/headless/headless.h"
+#include "platform/graphics.h"
 #include "soak/describe.h"
 #include "soak/environment.h"
 #include "soak/model.h"
@@ -60,7 +60,7 @@ public:
         ++stats_.runs;
         observed = this;
         headless::SetPollObserver([] { observed->OnPoll(); });
-        const headless::RunResult result = headless::Run(RunProgram);
+        const headless::RunResult result = headless::Run([this] { RunProgram(app); });
         const std::size_t read = KeysRead();
         CloseDescriptorsBeyond(descriptors_);  // the end of the process closes what it held
         if (!result.ended) return std::nullopt;
@@ -200,7 +200,7 @@ private:
                    std::to_string(state_.delay_ms);
         });
         for (int n = 1; n <= kInfoFieldCount; ++n) {
-            const std::string_view field = InfoField(n).view();
+            const std::string_view field = app.InfoField(n).view();
             const std::string& expected = state_.fields[static_cast<std::size_t>(n - 1)];
             Expect(field == expected, loaded ? loaded : "fields", [&] {
                 return "field " + std::to_string(n) + " is \"" + std::string(field) + "\", not \"" +
@@ -304,6 +304,7 @@ private:
     Stats& stats_;
     const std::set<int> descriptors_;
     Disk disk_;
+    AppState app;  // the program's, as it runs
     ProgramState state_;
     std::size_t first_ = 0;
     std::size_t scripted_ = 0;

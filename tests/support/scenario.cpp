@@ -79,7 +79,7 @@ void ScenarioTest::Fresh() {
 
 headless::RunResult ScenarioTest::Run(const std::vector<ScriptedInput>& inputs) {
     headless::Script(inputs);
-    return headless::Run(RunProgram);
+    return headless::Run([this] { RunProgram(app); });
 }
 
 bool ScenarioTest::Exists(const std::string& name) const {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_state.h"
 #include "backends/headless/headless.h"
 #include "platform/key_codes.h"
 
@@ -33,6 +34,10 @@ void ExpectDiskErrorEnd(const headless::RunResult& result);
 
 class ScenarioTest : public ::testing::Test {
 protected:
+    // The program's state, which Run hands to the program and a test reads after it.
+    AppState app;
+    Text& InfoField(int n) { return app.InfoField(n); }
+
     void SetUp() override;
     void TearDown() override;
 

@@ -35,6 +35,7 @@ struct Machine {
     bool sounding = false;
     int idle_polls = 0;
     platform::ShutdownRoutine shutdown = nullptr;
+    void* shutdown_context = nullptr;
     Observer wait_observer = nullptr;
     Observer poll_observer = nullptr;
     std::vector<SpeakerEvent> speaker_log;
@@ -56,7 +57,7 @@ void SayReadoutBy(std::uint64_t ms) {
 }
 
 void CloseWindowNow() {
-    if (TheMachine().shutdown != nullptr) TheMachine().shutdown();
+    if (TheMachine().shutdown != nullptr) TheMachine().shutdown(TheMachine().shutdown_context);
     platform::EndProcess(0);
 }
 
@@ -113,7 +114,7 @@ void SetPollObserver(Observer observer) { TheMachine().poll_observer = observer;
 void SetGraphicsFails(bool fails) { TheMachine().graphics_fails = fails; }
 void SetConsoleError(int error_number) { TheMachine().console_error = error_number; }
 
-RunResult Run(void (*entry)()) {
+RunResult Run(const std::function<void()>& entry) {
     RunResult result;
     try {
         entry();
@@ -235,7 +236,10 @@ void Announce(std::string_view text, AnnounceKind kind) {
     m.readout = said;
 }
 
-void SetShutdownRoutine(ShutdownRoutine routine) { TheMachine().shutdown = routine; }
+void SetShutdownRoutine(ShutdownRoutine routine, void* context) {
+    TheMachine().shutdown = routine;
+    TheMachine().shutdown_context = context;
+}
 
 // What has arrived meanwhile comes in, a closed window too.
 void ServeWhileBusy() { headless::Feed(); }

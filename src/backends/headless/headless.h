@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -69,7 +70,7 @@ void SetGraphicsFails(bool fails);
 // Console writes fail with this error number from now on (0: they succeed).
 void SetConsoleError(int error_number);
 
-RunResult Run(void (*entry)());
+RunResult Run(const std::function<void()>& entry);
 
 // Called at the end of every WaitMs (the clock at the wait's end) and at every KeyWaiting, so
 // that a test can look at the screen in the middle of a pass or between passes.

@@ -4,14 +4,14 @@
 #include <string>
 #include <thread>
 
-#include "input/key_buffer.h"
-#include "input/typematic.h"
-#include "platform/console.h"
-#include "platform/keyboard.h"
 #include "backends/sdl/backend.h"
 #include "backends/sdl/display_wait.h"
 #include "backends/sdl/keymap.h"
 #include "backends/sdl/trace.h"
+#include "input/key_buffer.h"
+#include "input/typematic.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/speaker.h"
 
 namespace platform::sdl {
@@ -30,6 +30,7 @@ struct Input {
     input::KeyTranslator translator{typematic};
     int empty_polls = 0;
     ShutdownRoutine shutdown = nullptr;
+    void* shutdown_context = nullptr;
     bool shutting_down = false;
 };
 
@@ -44,7 +45,7 @@ void CloseRequested() {
     auto& in = Inputs();
     if (in.shutting_down) return;
     in.shutting_down = true;
-    if (in.shutdown != nullptr) in.shutdown();
+    if (in.shutdown != nullptr) in.shutdown(in.shutdown_context);
     EndProcess(0);
 }
 
@@ -210,6 +211,9 @@ void WaitMs(std::uint16_t delay_ms) {
     ServeUntil(deadline);
 }
 
-void SetShutdownRoutine(ShutdownRoutine routine) { Inputs().shutdown = routine; }
+void SetShutdownRoutine(ShutdownRoutine routine, void* context) {
+    Inputs().shutdown = routine;
+    Inputs().shutdown_context = context;
+}
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <array>
 #include <string>
 
+#include "backends/web/page_bridge.h"
 #include "core/cp437.h"
 #include "gfx/framebuffer.h"
 #include "input/key_map.h"
@@ -18,7 +19,6 @@
 #include "platform/hardware.h"
 #include "platform/keyboard.h"
 #include "platform/speaker.h"
-#include "backends/web/page_bridge.h"
 
 namespace {
 
@@ -128,7 +128,7 @@ namespace platform {
 
 // A tab closed is gone at once, with nothing run: its working file stays, as after any end but
 // Esc. There is no window to close otherwise.
-void SetShutdownRoutine(ShutdownRoutine) {}
+void SetShutdownRoutine(ShutdownRoutine, void*) {}
 
 void ServeWhileBusy() {}  // a tab cannot be closed from inside: nothing to look for
 
