@@ -1,0 +1,63 @@
+#include "song/pitch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/hardware.h"
+
+namespace song {
+namespace {
+
+constexpr double kKeyOfA4 = 69.0;
+constexpr double kHzOfA4 = 440.0;
+constexpr double kClockHz = platform::kTimerClockHz;
+// The lowest whole tone that sounds, less half a Hz: a pitch a whole tone rounds to.
+constexpr double kLowestToneHz = platform::kSpeakerSilentMaxHz + 0.5;
+
+// Tone 65535 sounds a little higher: the highest pitch there is.
+double HighestPitchHz() { return kClockHz / std::floor(kClockHz / 65535.0); }
+
+}  // namespace
+
+double KeyHz(double key) { return kHzOfA4 * std::exp2((key - kKeyOfA4) / 12.0); }
+
+double KeyOf(double hz) { return kKeyOfA4 + 12.0 * std::log2(hz / kHzOfA4); }
+
+double SpeakerPitchOf(std::uint16_t hz) { return kClockHz / (platform::kTimerClockHz / hz); }
+
+bool IsSpeakerPitch(double hz) { return hz >= kLowestToneHz && hz <= HighestPitchHz() + 0.5; }
+
+std::optional<std::uint16_t> SpeakerToneOf(double hz) {
+    if (!(hz > 0.0) || hz > HighestPitchHz() + 0.5) return std::nullopt;
+    while (hz < kLowestToneHz) hz *= 2.0;
+    // The divisors around the pitch, and those of the whole Hz around it (low tones, whose
+    // divisors lie far apart); of the divisors some whole Hz gives, the one whose pitch lies
+    // nearest, and of the whole Hz that give it, the one nearest what it sounds, so that a tone
+    // and the pitch it sounds name each other.
+    std::vector<double> divisors;
+    const double around = std::floor(kClockHz / hz);
+    for (double divisor = std::max(1.0, around - 1); divisor <= around + 2; ++divisor) {
+        divisors.push_back(divisor);
+    }
+    for (const double tone : {std::round(hz) - 1, std::round(hz), std::round(hz) + 1}) {
+        if (tone >= kLowestToneHz) divisors.push_back(std::floor(kClockHz / tone));
+    }
+    double best_tone = 0.0;
+    double best_error = 0.0;
+    for (const double divisor : divisors) {
+        const double lowest = std::floor(kClockHz / (divisor + 1)) + 1;
+        const double highest = std::min(std::floor(kClockHz / divisor), 65535.0);
+        if (lowest > highest || highest < kLowestToneHz) continue;
+        const double pitch = kClockHz / divisor;
+        const double error = std::abs(pitch - hz);
+        if (best_tone == 0.0 || error < best_error) {
+            best_tone = std::clamp(std::round(pitch), std::max(lowest, 19.0), highest);
+            best_error = error;
+        }
+    }
+    if (best_tone == 0.0) return std::nullopt;
+    return static_cast<std::uint16_t>(best_tone);
+}
+
+}  // namespace song
