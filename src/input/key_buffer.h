@@ -7,15 +7,26 @@
 #include <cstdint>
 
 #include "platform/hardware.h"
+#include "platform/keyboard.h"
 
 namespace input {
+
+// The modifiers held as a key went down, which its codes alone do not tell (Shift with an
+// arrow, Ctrl+Shift+Z).
+inline constexpr std::uint8_t kShiftHeld = 1;
+inline constexpr std::uint8_t kCtrlHeld = 2;
+inline constexpr std::uint8_t kAltHeld = 4;
 
 // code 0 marks an extended key whose code is `second`.
 struct PcKey {
     std::uint8_t code = 0;
     std::uint8_t second = 0;
+    std::uint8_t held = 0;  // the modifiers, for those who read the key whole
     friend bool operator==(const PcKey&, const PcKey&) = default;
 };
+
+// The key as the keyboard service hands it whole.
+platform::KeyStroke StrokeOf(const PcKey& key);
 
 class KeyBuffer {
 public:
@@ -23,8 +34,9 @@ public:
     bool Push(PcKey key);
     // A key is queued, or the second code of an extended key is pending.
     bool Waiting() const { return second_pending_ || count_ > 0; }
-    // Only when Waiting().
+    // Only when Waiting(): the next code, or the key whole with its modifiers.
     std::uint8_t Read();
+    PcKey ReadWhole();
     std::size_t Count() const { return count_; }
 
 private:
@@ -32,7 +44,7 @@ private:
     std::size_t head_ = 0;
     std::size_t count_ = 0;
     bool second_pending_ = false;
-    std::uint8_t pending_second_ = 0;
+    PcKey pending_{};  // the extended key whose second code is pending
 };
 
 }  // namespace input

@@ -54,12 +54,12 @@ struct NavigationKey {
 };
 constexpr std::array<NavigationKey, 10> kNavigationKeys{{
     {"Home", "Numpad7", 71, 119},
-    {"ArrowUp", "Numpad8", 72, 0},
+    {"ArrowUp", "Numpad8", 72, 141},
     {"PageUp", "Numpad9", 73, 132},
     {"ArrowLeft", "Numpad4", 75, 115},
     {"ArrowRight", "Numpad6", 77, 116},
     {"End", "Numpad1", 79, 117},
-    {"ArrowDown", "Numpad2", 80, 0},
+    {"ArrowDown", "Numpad2", 80, 145},
     {"PageDown", "Numpad3", 81, 118},
     {"Insert", "Numpad0", 82, 0},
     {"Delete", "NumpadDecimal", 83, 0},
@@ -195,6 +195,17 @@ KeyDecision CtrlKey(const KeyPress& press) {
     return kNothing;
 }
 
+std::uint8_t HeldOf(const KeyPress& press) {
+    return (press.shift ? kShiftHeld : 0) | (press.ctrl ? kCtrlHeld : 0) |
+           (press.alt ? kAltHeld : 0);
+}
+
+// The key with the modifiers it was pressed with.
+std::optional<PcKey> Holding(std::optional<PcKey> key, std::uint8_t held) {
+    if (key) key->held = held;
+    return key;
+}
+
 // A physical key's identity for the typematic: its place's name, hashed (FNV-1a).
 Typematic::KeyId IdOf(std::string_view place) {
     std::uint32_t hash = 2166136261u;
@@ -230,13 +241,15 @@ void KeyTranslator::KeyDown(const KeyPress& press, bool repeat, Typematic::Time 
         return;
     }
     const KeyDecision decision = DecideKeyDown(press);
-    if (decision.key) keys.Push(*decision.key);
+    held_ = HeldOf(press);
+    const std::optional<PcKey> key = Holding(decision.key, held_);
+    if (key) keys.Push(*key);
     // A press's text comes right after its key-down, so each key-down decides afresh.
     eat_text_ = decision.eats_text;
-    without_text_ = decision.without_text;
+    without_text_ = Holding(decision.without_text, held_);
     if (IsModifier(press.meaning)) return;
     pending_ = PendingPress{IdOf(press.place), now};
-    if (decision.eats_text) Pressed(decision.key);
+    if (decision.eats_text) Pressed(key);
 }
 
 void KeyTranslator::KeyUp(const KeyPress& press, KeyBuffer& keys) {
@@ -271,8 +284,8 @@ void KeyTranslator::Text(std::string_view utf8, KeyBuffer& keys) {
         // The code page draws its control codes as glyphs (an arrow for Esc, a note for
         // Enter), but typing such a glyph is no command: text gives printable codes only.
         if (!code || *code < ' ') continue;
-        keys.Push(PcKey{*code, 0});
-        if (!first) first = PcKey{*code, 0};
+        keys.Push(PcKey{*code, 0, held_});
+        if (!first) first = PcKey{*code, 0, held_};
     }
     // Several characters at once come from an input method, not from one key: the first
     // stands for the press.

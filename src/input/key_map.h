@@ -70,6 +70,7 @@ private:
     bool eat_text_ = false;
     std::optional<PcKey> without_text_;
     std::optional<PendingPress> pending_;
+    std::uint8_t held_ = 0;  // the modifiers of the last key-down, for the text it brings
 };
 
 // A browser's key-down brings its text along, as its meaning when that is one character ("a",

@@ -74,6 +74,44 @@ TEST(BrowserKeys, EachKeyDownGivesItsCode) {
     for (const Row& row : rows) EXPECT_EQ(Feed(row.downs), row.codes) << row.name;
 }
 
+// Read whole, a key keeps the modifiers it went down with: the editor tells Shift+Up from Up
+// and Ctrl+Shift+Z from Ctrl+Z, which the codes alone do not.
+TEST(BrowserKeys, AKeyReadWholeKeepsItsModifiers) {
+    struct Row {
+        const char* name;
+        Down down;
+        PcKey whole;
+    };
+    const Row rows[] = {
+        {"Up", {"ArrowUp", "ArrowUp"}, {0, 72, 0}},
+        {"Shift+Up", {"ArrowUp", "ArrowUp", true}, {0, 72, kShiftHeld}},
+        {"Ctrl+Up", {"ArrowUp", "ArrowUp", false, true}, {0, 141, kCtrlHeld}},
+        {"Ctrl+Shift+Down",
+         {"ArrowDown", "ArrowDown", true, true},
+         {0, 145, kShiftHeld | kCtrlHeld}},
+        {"Shift+End", {"End", "End", true}, {0, 79, kShiftHeld}},
+        {"Ctrl+Z", {"KeyZ", "z", false, true}, {26, 0, kCtrlHeld}},
+        {"Ctrl+Shift+Z", {"KeyZ", "Z", true, true}, {26, 0, kShiftHeld | kCtrlHeld}},
+        {"Shift+a typed", {"KeyA", "A", true}, {'A', 0, kShiftHeld}},
+        {"a typed", {"KeyA", "a"}, {'a', 0, 0}},
+    };
+    for (const Row& row : rows) {
+        Typematic typematic;
+        KeyTranslator translator(typematic);
+        KeyBuffer keys;
+        const Down& d = row.down;
+        BrowserKeyDown(translator, {d.place, d.meaning, d.shift, d.ctrl, d.alt}, false, {}, keys);
+        ASSERT_TRUE(keys.Waiting()) << row.name;
+        EXPECT_EQ(keys.ReadWhole(), row.whole) << row.name;
+        EXPECT_FALSE(keys.Waiting()) << row.name << ": one key, read whole";
+    }
+    // Read a code at a time, an extended key's second code still comes with its modifiers.
+    KeyBuffer keys;
+    keys.Push({0, 72, kShiftHeld});
+    EXPECT_EQ(keys.Read(), 0);
+    EXPECT_EQ(keys.ReadWhole(), (PcKey{0, 72, kShiftHeld}));
+}
+
 TEST(BrowserKeys, AltEnterIsTheFullScreenSwitch) {
     EXPECT_TRUE(SwitchesFullScreen({"Enter", "Enter", false, false, true}));
     EXPECT_TRUE(SwitchesFullScreen({"NumpadEnter", "Enter", false, false, true}));

@@ -72,8 +72,8 @@ void Feed() {
         if (input.close_window) {
             CloseWindowNow();
         } else {
-            m.readout.reset();                        // the keys come first
-            m.keys.Push({input.code, input.second});  // a full buffer loses the key
+            m.readout.reset();                                    // the keys come first
+            m.keys.Push({input.code, input.second, input.held});  // a full buffer loses it
         }
     }
 }
@@ -82,6 +82,19 @@ std::optional<std::uint64_t> NextArrival() {
     const auto& script = TheMachine().script;
     if (script.empty() || !script.front().at_ms) return std::nullopt;
     return script.front().at_ms;
+}
+
+// Until a key is waiting, the clock moving on to the next one's arrival.
+void WaitForKey() {
+    auto& m = TheMachine();
+    Feed();
+    while (!m.keys.Waiting()) {
+        const auto arrival = NextArrival();
+        if (!arrival) throw ScriptExhausted{};
+        m.clock_ms = *arrival;
+        Feed();
+    }
+    m.idle_polls = 0;
 }
 
 }  // namespace
@@ -169,16 +182,13 @@ bool KeyWaiting() {
 }
 
 std::uint8_t ReadKeyCode() {
-    auto& m = TheMachine();
-    headless::Feed();
-    while (!m.keys.Waiting()) {
-        const auto arrival = headless::NextArrival();
-        if (!arrival) throw headless::ScriptExhausted{};
-        m.clock_ms = *arrival;
-        headless::Feed();
-    }
-    m.idle_polls = 0;
-    return m.keys.Read();
+    headless::WaitForKey();
+    return TheMachine().keys.Read();
+}
+
+KeyStroke ReadKeyStroke() {
+    headless::WaitForKey();
+    return input::StrokeOf(TheMachine().keys.ReadWhole());
 }
 
 void StartTone(std::uint16_t hz) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "input/key_buffer.h"
 #include "platform/console.h"
 
 namespace headless {
@@ -21,11 +22,22 @@ struct ScriptedInput {
     std::uint8_t second = 0;
     bool close_window = false;
     std::optional<std::uint64_t> at_ms;
+    std::uint8_t held = 0;  // the modifiers held with it, as input::kShiftHeld and the rest
 
     ScriptedInput At(std::uint64_t ms) const {
         ScriptedInput timed = *this;
         timed.at_ms = ms;
         return timed;
+    }
+    // With Shift, Ctrl or both held, for those who read keys whole.
+    ScriptedInput Shift() const { return Holding(input::kShiftHeld); }
+    ScriptedInput Ctrl() const { return Holding(input::kCtrlHeld); }
+
+private:
+    ScriptedInput Holding(std::uint8_t modifier) const {
+        ScriptedInput held_with = *this;
+        held_with.held |= modifier;
+        return held_with;
     }
 };
 

@@ -95,6 +95,22 @@ void SleepIdle() {
     TakeRepeat();
 }
 
+// The second code of an extended key, or a key the poll before took, needs no look at the
+// display.
+void WaitForKey() {
+    auto& in = Inputs();
+    if (!in.keys.Waiting()) {
+        PumpEvents();
+        TakeRepeat();
+    }
+    while (!in.keys.Waiting()) {
+        PresentIfDue(Clock::now());
+        if (in.keys.Waiting()) break;  // it came with the update's answer
+        SleepIdle();
+    }
+    in.empty_polls = 0;
+}
+
 }  // namespace
 
 void HandleEvent(const SDL_Event& event) {
@@ -187,19 +203,13 @@ bool KeyWaiting() {
 }
 
 std::uint8_t ReadKeyCode() {
-    auto& in = Inputs();
-    // The second code of an extended key, or a key the poll before took: no need to look.
-    if (!in.keys.Waiting()) {
-        PumpEvents();
-        TakeRepeat();
-    }
-    while (!in.keys.Waiting()) {
-        PresentIfDue(Clock::now());
-        if (in.keys.Waiting()) break;  // it came with the update's answer
-        SleepIdle();
-    }
-    in.empty_polls = 0;
-    return in.keys.Read();
+    WaitForKey();
+    return Inputs().keys.Read();
+}
+
+KeyStroke ReadKeyStroke() {
+    WaitForKey();
+    return input::StrokeOf(Inputs().keys.ReadWhole());
 }
 
 void WaitMs(std::uint16_t delay_ms) {

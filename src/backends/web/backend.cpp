@@ -122,6 +122,18 @@ void NextIdleSleep() {
     SleepUntil(until);
 }
 
+// What a read answers the page's commands while it waits for a key.
+void WaitForKey() {
+    auto& w = Page();
+    TakeKeys();
+    while (!w.keys.Waiting()) {
+        vrandolk_run_page_commands(kVrandolkRead);
+        NextIdleSleep();
+        TakeKeys();
+    }
+    w.empty_polls = 0;
+}
+
 }  // namespace
 
 namespace platform {
@@ -169,15 +181,13 @@ bool KeyWaiting() {
 }
 
 std::uint8_t ReadKeyCode() {
-    auto& w = Page();
-    TakeKeys();
-    while (!w.keys.Waiting()) {
-        vrandolk_run_page_commands(kVrandolkRead);
-        NextIdleSleep();
-        TakeKeys();
-    }
-    w.empty_polls = 0;
-    return w.keys.Read();
+    WaitForKey();
+    return Page().keys.Read();
+}
+
+KeyStroke ReadKeyStroke() {
+    WaitForKey();
+    return input::StrokeOf(Page().keys.ReadWhole());
 }
 
 void WaitMs(std::uint16_t delay_ms) {

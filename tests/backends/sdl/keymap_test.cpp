@@ -92,12 +92,12 @@ struct NavigationRow {
 };
 const NavigationRow kNavigation[] = {
     {"Home", SDLK_HOME, SDL_SCANCODE_KP_7, 71, 119},
-    {"Up", SDLK_UP, SDL_SCANCODE_KP_8, 72, 0},
+    {"Up", SDLK_UP, SDL_SCANCODE_KP_8, 72, 141},  // the enhanced keyboard's
     {"PgUp", SDLK_PAGEUP, SDL_SCANCODE_KP_9, 73, 132},
     {"Left", SDLK_LEFT, SDL_SCANCODE_KP_4, 75, 115},
     {"Right", SDLK_RIGHT, SDL_SCANCODE_KP_6, 77, 116},
     {"End", SDLK_END, SDL_SCANCODE_KP_1, 79, 117},
-    {"Down", SDLK_DOWN, SDL_SCANCODE_KP_2, 80, 0},
+    {"Down", SDLK_DOWN, SDL_SCANCODE_KP_2, 80, 145},
     {"PgDn", SDLK_PAGEDOWN, SDL_SCANCODE_KP_3, 81, 118},
     {"Ins", SDLK_INSERT, SDL_SCANCODE_KP_0, 82, 0},
     {"Del", SDLK_DELETE, SDL_SCANCODE_KP_PERIOD, 83, 0},
