@@ -59,10 +59,14 @@ std::string FirstLine(const std::string& path) {
     return line;
 }
 
-// `advice` follows the cause: how to get access.
-std::string Line(std::string_view name, const std::string& cause, std::string_view advice) {
-    return "vrandolk: cannot open the PC speaker " + std::string(name) + " (" + cause +
-           "), so the sound card sounds the tones" + std::string(advice);
+// The refusal of the speaker `name`, `place` what failed: its message the line the program
+// prints, the cause of `failure` in it and then `advice`, how to get access.
+Failure Refusal(const Failure& failure, std::string_view name, std::string place,
+                std::string_view advice) {
+    return {failure.error_number, std::move(place),
+            "vrandolk: cannot open the PC speaker " + std::string(name) + " (" + failure.message +
+                "), so the sound card sounds the tones" + std::string(advice),
+            false};
 }
 
 // A Unix socket: connected to, as a FIFO or a device is opened.
@@ -86,14 +90,15 @@ int ConnectSocket(const std::string& path) {
     return descriptor;
 }
 
-// The input device, a FIFO that a reader holds (never waited for) or a socket; -1 with `cause`
-// else.
-int OpenInputDevice(const std::string& path, std::string& cause) {
+// What failed, as the line says it: the system's text for its error, else `cause`.
+Failure Cause(int error, std::string cause) {
+    return {error, {}, error != 0 ? std::strerror(error) : std::move(cause), false};
+}
+
+// The input device, a FIFO that a reader holds (never waited for) or a socket: its descriptor.
+Result<int> OpenInputDevice(const std::string& path) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        cause = std::strerror(errno);
-        return -1;
-    }
+    if (::stat(path.c_str(), &info) != 0) return Cause(errno, {});
     int descriptor = -1;
     // A listener that goes away must fail the write, for the program to say so, not end it.
     if (S_ISSOCK(info.st_mode) || S_ISFIFO(info.st_mode)) ::signal(SIGPIPE, SIG_IGN);
@@ -104,31 +109,27 @@ int OpenInputDevice(const std::string& path, std::string& cause) {
         if (descriptor >= 0)
             ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     } else {
-        cause = "it is no device, FIFO or socket";
-        errno = 0;
-        return -1;
+        return Cause(0, "it is no device, FIFO or socket");
     }
-    if (descriptor < 0) cause = std::strerror(errno);
+    if (descriptor < 0) return Cause(errno, {});
     return descriptor;
 }
 
 // The controlling terminal, where it is a virtual console and the program may sound it.
-int OpenConsole(std::string& cause) {
+Result<int> OpenConsole() {
     const int descriptor = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (descriptor < 0) {
-        cause = std::strerror(errno);
-        return -1;
-    }
+    if (descriptor < 0) return Cause(errno, {});
     char keyboard_type = 0;
+    Failure failure;
     if (::ioctl(descriptor, KDGKBTYPE, &keyboard_type) != 0) {
-        cause = "the terminal is no virtual console";
+        failure = Cause(0, "the terminal is no virtual console");
     } else if (::ioctl(descriptor, KIOCSOUND, 0UL) != 0) {
-        cause = std::strerror(errno);  // neither its owner nor allowed to configure it
+        failure = Cause(errno, {});  // neither its owner nor allowed to configure it
     } else {
         return descriptor;
     }
     ::close(descriptor);
-    return -1;
+    return failure;
 }
 
 struct Handled {
@@ -212,35 +213,35 @@ std::string FindPcSpeakerDevice(const std::string& classes) {
     return found;
 }
 
-bool PcSpeaker::Open(const platform::SpeakerOutput& speaker, std::string& why) {
+Status PcSpeaker::Open(const platform::SpeakerOutput& speaker) {
     kind_ = speaker.kind;
-    std::string cause;
     if (speaker.kind == Kind::Console) {
-        descriptor_ = OpenConsole(cause);
-        if (descriptor_ < 0) {
-            why = Line("of the console", cause,
-                       "; the console's speaker sounds for the console's owner or with "
-                       "CAP_SYS_TTY_CONFIG");
+        const Result<int> console = OpenConsole();
+        if (!console) {
+            return Refusal(console.failure(), "of the console", "open /dev/tty",
+                           "; the console's speaker sounds for the console's owner or with "
+                           "CAP_SYS_TTY_CONFIG");
         }
-        return descriptor_ >= 0;
+        descriptor_ = *console;
+        return Done{};
     }
     const std::string device = speaker.device.empty() ? FindPcSpeakerDevice() : speaker.device;
     if (device.empty()) {
-        why = Line("device", "no input device is named \"PC Speaker\"",
-                   "; the pcspkr module makes it (modprobe pcspkr)");
-        return false;
+        return Refusal(Cause(0, "no input device is named \"PC Speaker\""), "device",
+                       "find the PC speaker", "; the pcspkr module makes it (modprobe pcspkr)");
     }
     device_ = device;
-    descriptor_ = OpenInputDevice(device, cause);
-    if (descriptor_ < 0) {
-        const bool denied = errno == EACCES || errno == EPERM;
-        why = Line(device, cause, denied ? kAccess : "");
-        return false;
+    const Result<int> opened = OpenInputDevice(device);
+    if (!opened) {
+        const int error = opened.failure().error_number;
+        return Refusal(opened.failure(), device, "open " + device,
+                       error == EACCES || error == EPERM ? kAccess : "");
     }
+    descriptor_ = *opened;
     // As the console's check does: a run killed before may have left it sounding. A device that
     // takes nothing says so at the first tone.
     Silence();
-    return true;
+    return Done{};
 }
 
 PcSpeaker::~PcSpeaker() { Close(); }

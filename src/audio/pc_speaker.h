@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/result.h"
 #include "platform/speaker.h"
 
 namespace audio {
@@ -28,9 +29,9 @@ public:
 
     // Opens the output `speaker` names (an input device; with no device given, the one found;
     // besides a character device, a FIFO or a Unix socket that takes the same events, for
-    // tests), or the console. False, with `why` a line naming the device, the cause and how
-    // to get access, where it cannot be opened. Opened, it is silent.
-    bool Open(const platform::SpeakerOutput& speaker, std::string& why);
+    // tests), or the console. A failure where it cannot be opened, its message the line that
+    // names the device, the cause and how to get access. Opened, it is silent.
+    Status Open(const platform::SpeakerOutput& speaker);
     bool IsOpen() const { return descriptor_ >= 0; }
     int descriptor() const { return descriptor_; }
     platform::SpeakerOutput::Kind kind() const { return kind_; }

@@ -3,12 +3,18 @@
 #include <sysexits.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <ostream>
+#include <string_view>
+
+#include "export/formats.h"
 
 namespace {
 
-constexpr std::string_view kHelp =
+using exporter::Way;
+
+constexpr std::string_view kUsage =
     "Usage: vrandolk [-C DIR] [--fullscreen] [--lang LANG] [--announce] [--speaker SPEAKER]\n"
     "       vrandolk [-C DIR] play SONG.raw [--delay MS] [--speaker SPEAKER] [--loop] [-q]\n"
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
@@ -31,25 +37,94 @@ constexpr std::string_view kHelp =
     "                        virtual console's speaker)\n"
     "  play SONG             play SONG as F3 then Space would, without a window; - reads\n"
     "                        standard input; --delay MS as for export, --speaker as above\n"
-    "      --loop            play it again from the start until stopped (Ctrl-C)\n"
-    "  export SONG OUTPUT    render SONG as it plays into OUTPUT: .wav .flac .ogg .mp3 .mid\n"
-    "                        .rtttl .play .beep or .grub;\n"
-    "                        - as SONG reads standard input, - as OUTPUT writes standard output\n"
-    "  -t, --type TYPE       the format, whatever OUTPUT's name: wav flac ogg mp3 mid rtttl\n"
-    "                        play beep grub\n"
-    "      --delay MS        every step lasts MS milliseconds, 0 to 65535 (else the song's)\n"
-    "      --rate HZ         samples a second, 8000 to 192000 (48000); MP3 takes 8000, 11025,\n"
-    "                        12000, 16000, 22050, 24000, 32000, 44100 and 48000\n"
+    "      --loop            play it again from the start until stopped (Ctrl-C)\n";
+// Then the export's lines, which name its formats, and these:
+constexpr std::string_view kExportOptions =
     "  -n, --no-clobber      leave an existing OUTPUT alone and fail\n"
-    "  -q, --quiet           no progress line and no warnings\n"
-    "  import INPUT OUTPUT   make a song file of a melody: .mid .rtttl or .play (-t mid, rtttl,\n"
-    "                        play); - as INPUT reads standard input, - as OUTPUT writes\n"
-    "                        standard output; -n and -q as for export\n"
+    "  -q, --quiet           no progress line and no warnings\n";
+// Then the import's line, and these; then the formats.
+constexpr std::string_view kImportOptions =
     "      --delay MS        every step lasts MS milliseconds, 1 to 65535 (else the longest\n"
     "                        that keeps every note, at least 10)\n"
     "      --track N         of a MIDI file, only the notes of track N (1 the first)\n"
     "      --revised-octave  of a ringtone without o=, octave 4 rather than 6\n"
     "      --type-of-song T  the song's type of song (\"imported\")\n";
+
+constexpr std::size_t kHelpWidth = 90;
+constexpr std::size_t kTextColumn = 24;
+
+// A line of the help: `start`, an option or a command, then from kTextColumn `text` in lines of
+// at most kHelpWidth columns, each of the next from kTextColumn too. A line feed in `text`
+// starts the next line.
+std::string Entry(std::string_view start, std::string_view text) {
+    std::string entry(start);
+    entry.resize(std::max(entry.size() + 1, kTextColumn), ' ');
+    std::size_t column = entry.size();
+    bool first = true;  // of its line
+    const auto next_line = [&] {
+        entry += '\n' + std::string(kTextColumn, ' ');
+        column = kTextColumn;
+        first = true;
+    };
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \n", at), text.size());
+        const std::string_view word = text.substr(at, end - at);
+        if (!first && column + 1 + word.size() > kHelpWidth) next_line();
+        if (!first) entry += ' ';
+        entry += word;
+        column += word.size() + (first ? 0 : 1);
+        first = false;
+        if (end < text.size() && text[end] == '\n') next_line();
+        at = end + 1;
+    }
+    return entry + '\n';
+}
+
+// "mid, midi  in, out": the names of its files, and which ways it goes.
+std::string FormatStart(const exporter::Format& format) {
+    std::string start = "  ";
+    for (const std::string_view extension : format.extensions) {
+        start += std::string(start.size() > 2 ? ", " : "") + std::string(extension);
+    }
+    start.resize(std::max(start.size() + 2, std::size_t{14}), ' ');
+    const bool in = exporter::Goes(format, Way::In);
+    const bool out = exporter::Goes(format, Way::Out);
+    return start + (in && out ? "in, out" : in ? "in" : "out");
+}
+
+// The help, its lines of the formats made from their table.
+std::string Help() {
+    using exporter::NamesOf;
+    std::string rates =
+        "samples a second, 8000 to 192000 (" + std::to_string(exporter::kDefaultRateHz) + ")";
+    std::string formats;
+    for (const exporter::Format& format : exporter::Formats()) {
+        if (!format.rates_hz.empty()) {
+            rates +=
+                "; " + std::string(format.label) + " takes " + exporter::RatesOf(format, " and ");
+        }
+        formats += Entry(FormatStart(format), format.help);
+    }
+    return std::string(kUsage) +
+           Entry("  export SONG OUTPUT",
+                 "render SONG as it plays into OUTPUT: " + NamesOf(Way::Out, ".", " ", " or ") +
+                     ";\n- as SONG reads standard input, - as OUTPUT "
+                     "writes standard output") +
+           Entry("  -t, --type TYPE",
+                 "the format, whatever OUTPUT's name: " + NamesOf(Way::Out, "", " ", " ")) +
+           Entry("      --delay MS",
+                 "every step lasts MS milliseconds, 0 to 65535 (else the song's)") +
+           Entry("      --rate HZ", rates) + std::string(kExportOptions) +
+           Entry("  import INPUT OUTPUT",
+                 "make a song file of a melody: " + NamesOf(Way::In, ".", " ", " or ") + " (-t " +
+                     NamesOf(Way::In, "", ", ", ", ") +
+                     "); - as INPUT reads standard input, - as OUTPUT writes standard output; "
+                     "-n and -q as for export") +
+           std::string(kImportOptions) +
+           "\nFormats, by the file's extension or -t TYPE (in: import reads it; out: export "
+           "writes it):\n" +
+           formats;
+}
 
 // card, pcspkr, pcspkr=DEVICE or console.
 std::optional<platform::SpeakerOutput> SpeakerNamed(const std::string& text) {
@@ -172,7 +247,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             throw CLI::ExtrasError(left, CLI::ExitCodes::ExtrasError);
         }
     } catch (const CLI::CallForHelp&) {
-        out << kHelp;
+        out << Help();
         command.action = CommandLine::Action::Exit;
         return command;
     } catch (const CLI::CallForVersion& version) {

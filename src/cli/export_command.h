@@ -5,9 +5,9 @@
 #include <optional>
 #include <string>
 
-namespace exporter {
+#include "export/formats.h"
 
-inline constexpr int kDefaultRateHz = 48000;
+namespace exporter {
 
 // SONG and OUTPUT may each be "-", the standard stream.
 struct ExportOptions {

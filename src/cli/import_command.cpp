@@ -6,33 +6,15 @@
 
 #include <cerrno>
 
+#include "cli/format_of.h"
+#include "cli/output_file.h"
 #include "core/byte_source.h"
 #include "core/replacement.h"
-#include "export/formats.h"
-#include "cli/output_file.h"
+#include "export/broken_input.h"
 #include "song/song_format.h"
 
 namespace exporter {
 namespace {
-
-std::optional<InputFormat> FormatOf(const ImportCommand& command) {
-    if (command.type) {
-        const auto format = InputFormatNamed(*command.type);
-        if (!format) {
-            Say(UnknownFormat(*command.type, InputFormatList()));
-        }
-        return format;
-    }
-    if (command.input == kStandardStream) {
-        Say("standard input has no extension: give its format with --type");
-        return std::nullopt;
-    }
-    const auto format = InputFormatOfName(command.input);
-    if (!format) {
-        Say(UnknownFormat(command.input, InputFormatList()));
-    }
-    return format;
-}
 
 // The whole input; false with errno set, EFBIG for one too large to be a melody.
 bool ReadInput(const std::string& path, std::string& bytes) {
@@ -56,8 +38,8 @@ bool ReadInput(const std::string& path, std::string& bytes) {
 }  // namespace
 
 int RunImport(const ImportCommand& command) {
-    const auto format = FormatOf(command);
-    if (!format) return EX_USAGE;
+    const Format* format = FormatOf(command.type, command.input, Way::In);
+    if (format == nullptr) return EX_USAGE;
     if (IsSameFile(command.input, command.output)) {
         Say(command.output + " is the input " + command.input +
             " itself; the import would write over it");
@@ -69,10 +51,9 @@ int RunImport(const ImportCommand& command) {
             (errno == EFBIG ? std::string("too large for a melody") : Reason(errno)));
         return EX_NOINPUT;
     }
-    BrokenInput broken;
-    const std::optional<Imported> imported = ImportSong(bytes, *format, command.import, broken);
+    const Result<Imported> imported = ImportSong(bytes, *format, command.import);
     if (!imported) {
-        Say(command.input + ": " + BrokenAt(bytes, *format, broken));
+        Say(command.input + ": " + WhereAndWhy(imported.failure()));
         return EX_DATAERR;
     }
     if (!command.quiet) {

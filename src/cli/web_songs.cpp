@@ -9,10 +9,9 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/export_command.h"
+#include "export/broken_input.h"
 #include "export/formats.h"
 #include "export/import.h"
-#include "export/notes_file.h"
 #include "export/wav_file.h"
 #include "song/song_format.h"
 
@@ -25,8 +24,6 @@ struct PageFile {
 
 namespace {
 
-// The command line's WAV rate, so that both give the same samples.
-constexpr int kWavRateHz = exporter::kDefaultRateHz;
 constexpr std::int64_t kMiB = std::int64_t{1} << 20;
 // What a tab's memory holds of a WAV: the program's copy, the page's and the download's.
 constexpr std::int64_t kLargestPageWavBytes = 256 * kMiB;
@@ -38,31 +35,32 @@ void AddLine(PageFile& file, const std::string& line) {
     file.message += line;
 }
 
-// The WAV, unless the tab cannot hold it.
-std::optional<std::string> WavOf(PageFile& file, const std::string& name, const song::Song& song) {
-    const std::int64_t bytes = exporter::WavFileBytes(song, kWavRateHz);
-    if (bytes > kLargestPageWavBytes) {
-        AddLine(file, name + ": its " + std::to_string((bytes + kMiB / 2) / kMiB) +
-                          " MiB are more than a browser tab holds (" +
-                          std::to_string(kLargestPageWavBytes / kMiB) +
-                          " MiB); vrandolk export makes it");
-        return std::nullopt;
-    }
-    return exporter::WavFileOf(song, kWavRateHz);
+// Whether the tab can hold the file: the only audio the page makes is a WAV, at the command
+// line's rate, so that both give the same samples.
+bool Holds(PageFile& file, const exporter::Format& format, const std::string& name,
+           const song::Song& song) {
+    if (!format.audio) return true;
+    const std::int64_t bytes = exporter::WavFileBytes(song, exporter::kDefaultRateHz);
+    if (bytes <= kLargestPageWavBytes) return true;
+    AddLine(file, name + ": its " + std::to_string((bytes + kMiB / 2) / kMiB) +
+                      " MiB are more than a browser tab holds (" +
+                      std::to_string(kLargestPageWavBytes / kMiB) +
+                      " MiB); vrandolk export makes it");
+    return false;
 }
 
 // The song in `format`, as the exporter writes it; none, with why, for what the page cannot
-// make (the formats of libsndfile).
-std::optional<std::string> ExportOf(PageFile& file, exporter::Format format,
+// make (the formats only libsndfile writes).
+std::optional<std::string> ExportOf(PageFile& file, const exporter::Format& format,
                                     const std::string& name, const song::Song& song) {
-    if (format == exporter::Format::Wav) return WavOf(file, name, song);
-    if (exporter::IsAudio(format)) {
+    if (format.write == nullptr) {
         AddLine(file, name + ": the page does not make this format; vrandolk export does");
         return std::nullopt;
     }
-    exporter::NotesFile notes = exporter::NotesFileOf(format, song, name);
-    for (const std::string& warning : notes.warnings) AddLine(file, warning);
-    return std::move(notes.bytes);
+    if (!Holds(file, format, name, song)) return std::nullopt;
+    exporter::MadeFile made = format.write(song, name);
+    for (const std::string& warning : made.warnings) AddLine(file, warning);
+    return std::move(made.bytes);
 }
 
 }  // namespace
@@ -75,9 +73,9 @@ EMSCRIPTEN_KEEPALIVE PageFile* vrandolk_import_song(const char* name, const char
                                                     std::size_t size) {
     auto* file = new PageFile;
     const std::string upload(name);
-    const std::optional<exporter::InputFormat> format = exporter::InputFormatOfName(upload);
-    if (!format) {
-        AddLine(*file, exporter::UnknownFormat(upload, exporter::InputFormatList()));
+    const exporter::Format* format = exporter::FormatOfName(upload, exporter::Way::In);
+    if (format == nullptr) {
+        AddLine(*file, exporter::UnknownFormat(upload, exporter::Way::In));
         return file;
     }
     if (size > kLargestUploadBytes) {
@@ -85,11 +83,10 @@ EMSCRIPTEN_KEEPALIVE PageFile* vrandolk_import_song(const char* name, const char
         return file;
     }
     const std::string_view input(bytes, size);
-    exporter::BrokenInput broken;
-    const std::optional<exporter::Imported> imported =
-        exporter::ImportSong(input, *format, exporter::ImportOptions{}, broken);
+    const Result<exporter::Imported> imported =
+        exporter::ImportSong(input, *format, exporter::ImportOptions{});
     if (!imported) {
-        AddLine(*file, upload + ": " + exporter::BrokenAt(input, *format, broken));
+        AddLine(*file, upload + ": " + exporter::WhereAndWhy(imported.failure()));
         return file;
     }
     for (const std::string& warning : exporter::ImportWarnings(*imported, upload)) {
@@ -106,9 +103,9 @@ EMSCRIPTEN_KEEPALIVE PageFile* vrandolk_export_song(const char* format_name, con
                                                     const char* bytes, std::size_t size) {
     auto* file = new PageFile;
     const std::string output(name);
-    const std::optional<exporter::Format> format = exporter::FormatNamed(format_name);
-    if (!format) {
-        AddLine(*file, exporter::UnknownFormat(output, exporter::FormatList()));
+    const exporter::Format* format = exporter::FormatNamed(format_name, exporter::Way::Out);
+    if (format == nullptr) {
+        AddLine(*file, exporter::UnknownFormat(output, exporter::Way::Out));
         return file;
     }
     std::optional<std::string> made =

@@ -7,10 +7,9 @@
 
 #include <array>
 #include <cerrno>
-#include <cstring>
 
-#include "core/text_file.h"
 #include "core/cp437.h"
+#include "core/text_file.h"
 
 namespace exporter {
 namespace {
@@ -59,19 +58,22 @@ sf_count_t Write(const void* from, sf_count_t count, void* user) {
     return done;
 }
 
-int SndfileFormat(Format format, bool rf64) {
-    switch (format) {
-        case Format::Wav:
-            return (rf64 ? SF_FORMAT_RF64 : SF_FORMAT_WAV) | SF_FORMAT_PCM_16;
-        case Format::Flac:
-            return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
-        case Format::Ogg:
-            return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-        case Format::Mp3:
-            return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-        default:  // not audio: written without libsndfile
-            return 0;
+// How libsndfile writes each audio format of the table; a WAV too long for its sizes is RF64.
+struct Encoding {
+    std::string_view format;
+    int sndfile;
+};
+constexpr std::array<Encoding, 4> kEncodings{{{"wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                                              {"flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                                              {"ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS},
+                                              {"mp3", SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III}}};
+
+int SndfileFormat(const Format& format, const song::Song& song, int rate_hz) {
+    if (format.name == "wav" && NeedsRf64(song, rate_hz)) return SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+    for (const Encoding& encoding : kEncodings) {
+        if (encoding.format == format.name) return encoding.sndfile;
     }
+    return 0;  // none: libsndfile refuses to start
 }
 
 // The song's texts as the file's tags, in UTF-8; a blank one, written "-", is none.
@@ -85,8 +87,10 @@ void SetTags(SNDFILE* file, const song::Song& song) {
     }
 }
 
-std::string Cause(const Sink& sink, std::string_view failed) {
-    return sink.error != 0 ? std::strerror(sink.error) : std::string(failed);
+// The write's failure: the system's error where a write failed, else what failed.
+Failure Cause(const Sink& sink, std::string_view failed) {
+    if (sink.error != 0) return FileFailure("write", sink.name, sink.error);
+    return {0, "write " + std::string(sink.name), std::string(failed), false};
 }
 
 }  // namespace
@@ -96,21 +100,18 @@ bool NeedsRf64(const song::Song& song, int rate_hz) {
     return kBytesPerSample * SongSamples(song::PlaybackSteps(song), rate_hz) > kLargestWavDataBytes;
 }
 
-bool WriteAudio(int descriptor, std::string_view name, Format format, const song::Song& song,
-                int rate_hz, const std::function<bool(std::int64_t samples_done)>& keep_going,
-                std::string& error) {
+Status WriteAudio(int descriptor, std::string_view name, const Format& format,
+                  const song::Song& song, int rate_hz,
+                  const std::function<bool(std::int64_t samples_done)>& keep_going) {
     const song::SongSteps steps = song::PlaybackSteps(song);
     Sink sink{descriptor, name};
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};
     info.samplerate = rate_hz;
     info.channels = 1;
-    info.format = SndfileFormat(format, NeedsRf64(song, rate_hz));
+    info.format = SndfileFormat(format, song, rate_hz);
     SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
-    if (file == nullptr) {
-        error = Cause(sink, "the encoder does not start");
-        return false;
-    }
+    if (file == nullptr) return Cause(sink, "the encoder does not start");
     SetTags(file, song);
     std::int64_t done = 0;
     std::int64_t written_back = 0;
@@ -132,9 +133,10 @@ bool WriteAudio(int descriptor, std::string_view name, Format format, const song
         });
     // Closing writes what the encoder still holds and the header's sizes.
     const bool closed = sf_close(file) == 0 && sink.error == 0;
-    if (failed) error = Cause(sink, "the encoder failed");
-    if (rendered && !closed) error = Cause(sink, "the encoder failed to finish the file");
-    return rendered && closed;
+    if (failed) return Cause(sink, "the encoder failed");
+    if (!rendered) return Cause(sink, "stopped");
+    if (!closed) return Cause(sink, "the encoder failed to finish the file");
+    return Done{};
 }
 
 }  // namespace exporter

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <functional>
-#include <string>
+#include <string_view>
 
+#include "core/result.h"
 #include "export/formats.h"
 #include "export/render.h"
 #include "song/song.h"
@@ -17,11 +18,12 @@ inline constexpr std::int64_t kLargestWavDataBytes = 0xFFFFFFFFLL - 1024;
 bool NeedsRf64(const song::Song& song, int rate_hz);
 
 // Streams the song into the open descriptor, a block at a time, so memory stays flat however
-// long it is. `keep_going` gets the samples written so far and may say stop. False with the
-// cause on failure (a system error's text, or what failed), or when stopped.
-// `name` is the file's, for the file layer's test hook, which every write asks.
-bool WriteAudio(int descriptor, std::string_view name, Format format, const song::Song& song,
-                int rate_hz, const std::function<bool(std::int64_t samples_done)>& keep_going,
-                std::string& error);
+// long it is, in `format`, one of the audio formats. `keep_going` gets the samples written so
+// far and may say stop. A failure of the write, with the system's error number where a write
+// failed and else what failed as its message, or when stopped. `name` is the file's, for the
+// file layer's test hook, which every write asks.
+Status WriteAudio(int descriptor, std::string_view name, const Format& format,
+                  const song::Song& song, int rate_hz,
+                  const std::function<bool(std::int64_t samples_done)>& keep_going);
 
 }  // namespace exporter

@@ -1,28 +1,13 @@
 #include "export/import.h"
 
-#include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
 
-#include "export/formats.h"
-#include "export/midi_read.h"
-#include "export/play_string.h"
-#include "export/rtttl.h"
 #include "core/cp437.h"
 #include "song/song_format.h"
 
 namespace exporter {
 namespace {
-
-struct Extension {
-    std::string_view name;
-    InputFormat format;
-};
-constexpr std::array<Extension, 4> kExtensions{{{"mid", InputFormat::Midi},
-                                                {"midi", InputFormat::Midi},
-                                                {"rtttl", InputFormat::Rtttl},
-                                                {"play", InputFormat::Play}}};
 
 // Index of the song title and of the rights among a song's texts.
 constexpr std::size_t kTitle = 1;
@@ -56,19 +41,6 @@ Text SongText(std::string_view text) {
     return result;
 }
 
-std::optional<Melody> Read(std::string_view bytes, InputFormat format, const ImportOptions& options,
-                           BrokenInput& broken) {
-    switch (format) {
-        case InputFormat::Midi:
-            return ReadMidi(bytes, {options.track}, broken);
-        case InputFormat::Rtttl:
-            return ReadRtttl(bytes, {options.revised_default_octave}, broken);
-        case InputFormat::Play:
-            return ReadPlayString(bytes, broken);
-    }
-    return std::nullopt;
-}
-
 std::string Count(std::size_t count, std::string_view one, std::string_view more) {
     return std::to_string(count) + " " + std::string(count == 1 ? one : more);
 }
@@ -88,14 +60,14 @@ std::vector<std::string> LeftOut(const Imported& imported) {
     return phrases;
 }
 
-// Why no step sounds a note, where none does.
-BrokenInput Unsounded(const Imported& imported) {
+// Why no step sounds a note, where none does: the whole input's failure.
+Failure Unsounded(const Imported& imported) {
     std::string what = "no notes";
     if (imported.notes > 0) {
         what = "no step of " + std::to_string(imported.song.delay_ms) + " ms sounds a note";
         for (const std::string& phrase : LeftOut(imported)) what += "; " + phrase;
     }
-    return {0, what, true};
+    return {0, {}, what, false};
 }
 
 std::string Seconds(std::uint64_t ms) {
@@ -106,26 +78,10 @@ std::string Seconds(std::uint64_t ms) {
 
 }  // namespace
 
-std::optional<InputFormat> InputFormatOfName(std::string_view name) {
-    for (const Extension& extension : kExtensions) {
-        if (HasExtension(name, extension.name)) return extension.format;
-    }
-    return std::nullopt;
-}
-
-std::optional<InputFormat> InputFormatNamed(std::string_view type) {
-    for (const Extension& extension : kExtensions) {
-        if (IsNamed(type, extension.name)) return extension.format;
-    }
-    return std::nullopt;
-}
-
-std::string_view InputFormatList() { return "mid, rtttl, play"; }
-
-std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
-                                   const ImportOptions& options, BrokenInput& broken) {
-    const std::optional<Melody> melody = Read(bytes, format, options, broken);
-    if (!melody) return std::nullopt;
+Result<Imported> ImportSong(std::string_view bytes, const Format& format,
+                            const ImportOptions& options) {
+    const Result<Melody> melody = format.read(bytes, options);
+    if (!melody) return melody.failure();
     Imported imported;
     song::Song& song = imported.song;
     song.delay_ms = options.delay_ms ? *options.delay_ms : FittingDelayMs(melody->notes);
@@ -135,10 +91,7 @@ std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
     imported.dropped = steps.dropped;
     imported.too_short = steps.too_short;
     imported.steps = steps.all;
-    if (imported.dropped + imported.too_short == imported.notes) {
-        broken = Unsounded(imported);
-        return std::nullopt;
-    }
+    if (imported.dropped + imported.too_short == imported.notes) return Unsounded(imported);
     std::string_view title = melody->title;
     if (title.empty() && steps.main_part < melody->part_names.size()) {
         title = melody->part_names[steps.main_part];
@@ -174,20 +127,6 @@ std::vector<std::string> ImportWarnings(const Imported& imported, const std::str
                            Seconds(std::uint64_t{imported.steps} * song.delay_ms) + fit);
     }
     return warnings;
-}
-
-std::string BrokenAt(std::string_view bytes, InputFormat format, const BrokenInput& broken) {
-    if (broken.whole) return broken.what;
-    const std::size_t byte = broken.byte;
-    if (format == InputFormat::Midi) return "byte " + std::to_string(byte) + ": " + broken.what;
-    const std::string_view before = bytes.substr(0, std::min(byte, bytes.size()));
-    const std::size_t line =
-        1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
-    const std::size_t line_start = before.rfind('\n');
-    const std::size_t column =
-        1 + byte - (line_start == std::string_view::npos ? 0 : line_start + 1);
-    return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": expected " +
-           broken.what;
 }
 
 }  // namespace exporter

@@ -9,19 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "export/melody.h"
+#include "core/result.h"
+#include "export/formats.h"
 #include "song/song.h"
 
 namespace exporter {
-
-enum class InputFormat { Midi, Rtttl, Play };
-
-// By the input's extension (.mid, .midi, .rtttl, .play, in any case), or by name ("mid",
-// "midi", "rtttl", "play"); none for another one.
-std::optional<InputFormat> InputFormatOfName(std::string_view name);
-std::optional<InputFormat> InputFormatNamed(std::string_view type);
-// "mid, rtttl, play", for messages.
-std::string_view InputFormatList();
 
 inline constexpr std::string_view kDefaultTypeOfSong = "imported";
 
@@ -47,15 +39,11 @@ struct Imported {
 // line, as the command line and the page say it.
 std::vector<std::string> ImportWarnings(const Imported& imported, const std::string& name);
 
-// None where the input is not the format, `broken` saying where and why, and where no step
-// sounds a note (it has none, or none the speaker sounds for a step), `broken` saying so of
-// the whole input. A MIDI file whose title track has no name is named after the track that
-// sounds the most steps.
-std::optional<Imported> ImportSong(std::string_view bytes, InputFormat format,
-                                   const ImportOptions& options, BrokenInput& broken);
-
-// Where and why an input broke, as its user reads it: "byte N: ..." of a MIDI file, "line L,
-// column C: expected ..." of a text.
-std::string BrokenAt(std::string_view bytes, InputFormat format, const BrokenInput& broken);
+// The input in `format`, one that goes in. A failure where the input is not the format, at the
+// place where it broke (broken_input.h), and where no step sounds a note (it has none, or none
+// the speaker sounds for a step), of the whole input. A MIDI file whose title track has no name
+// is named after the track that sounds the most steps.
+Result<Imported> ImportSong(std::string_view bytes, const Format& format,
+                            const ImportOptions& options);
 
 }  // namespace exporter

@@ -31,14 +31,6 @@ struct Melody {
     std::vector<std::string> part_names;
 };
 
-// Where and why an input is not the format it claims; `byte` counts from the input's start,
-// unless the input is wrong as a whole (it sounds nothing) rather than at one place.
-struct BrokenInput {
-    std::size_t byte = 0;
-    std::string what;
-    bool whole = false;
-};
-
 // The shortest step an import chooses by itself.
 inline constexpr std::uint16_t kShortestFittingDelayMs = 10;
 

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/broken_input.h"
 #include "export/keys.h"
 
 namespace exporter {
@@ -39,11 +40,6 @@ std::uint32_t BigEndian(std::string_view bytes, std::size_t at, int count) {
     return value;
 }
 
-bool Fail(BrokenInput& broken, std::size_t byte, std::string what) {
-    broken = {byte, std::move(what)};
-    return false;
-}
-
 struct Chunk {
     std::size_t begin = 0;  // its data, past the type and length
     std::size_t end = 0;
@@ -62,64 +58,66 @@ struct Layout {
 };
 
 // The next chunk from `at`, which must lie whole within the file.
-bool NextChunk(std::string_view bytes, std::size_t at, Chunk& chunk, BrokenInput& broken) {
+Result<Chunk> NextChunk(std::string_view bytes, std::size_t at) {
     if (bytes.size() - at < kChunkHeaderBytes) {
-        return Fail(broken, bytes.size(), "the file ends within a chunk's header");
+        return BrokenAtByte(bytes.size(), "the file ends within a chunk's header");
     }
     const std::uint32_t length = BigEndian(bytes, at + 4, 4);
+    Chunk chunk;
     chunk.begin = at + kChunkHeaderBytes;
     if (bytes.size() - chunk.begin < length) {
-        return Fail(broken, bytes.size(),
-                    "the chunk at byte " + std::to_string(at) + " claims " +
-                        std::to_string(length) + " bytes; the file ends before them");
+        return BrokenAtByte(bytes.size(), "the chunk at byte " + std::to_string(at) + " claims " +
+                                              std::to_string(length) +
+                                              " bytes; the file ends before them");
     }
     chunk.end = chunk.begin + length;
-    return true;
+    return chunk;
 }
 
-bool ReadDivision(std::string_view bytes, Layout& layout, BrokenInput& broken) {
+Status ReadDivision(std::string_view bytes, Layout& layout) {
     const std::uint32_t division = BigEndian(bytes, kDivisionAt, 2);
     if ((division & 0x8000) == 0) {
         layout.ticks_per_quarter = static_cast<int>(division);
-        if (division == 0) return Fail(broken, kDivisionAt, "no ticks per quarter note");
-        return true;
+        if (division == 0) return BrokenAtByte(kDivisionAt, "no ticks per quarter note");
+        return Done{};
     }
     const int frames = 256 - static_cast<int>(division >> 8);  // stored negative
     const int ticks_per_frame = static_cast<int>(division & 0xFF);
     if (frames != 24 && frames != 25 && frames != 29 && frames != 30) {
-        return Fail(broken, kDivisionAt, std::to_string(frames) + " frames a second");
+        return BrokenAtByte(kDivisionAt, std::to_string(frames) + " frames a second");
     }
-    if (ticks_per_frame == 0) return Fail(broken, kDivisionAt + 1, "no ticks per frame");
+    if (ticks_per_frame == 0) return BrokenAtByte(kDivisionAt + 1, "no ticks per frame");
     // 29 stands for 30 drop frame: 30000 frames in 1001 seconds.
     layout.smpte_rate = frames == 29 ? Rate{1001.0, 30000.0 * ticks_per_frame}
                                      : Rate{1.0, static_cast<double>(frames * ticks_per_frame)};
-    return true;
+    return Done{};
 }
 
-bool ReadLayout(std::string_view bytes, Layout& layout, BrokenInput& broken) {
+Result<Layout> ReadLayout(std::string_view bytes) {
     if (bytes.substr(0, 4) != "MThd") {
-        return Fail(broken, 0, "not a MIDI file: it does not begin with MThd");
+        return BrokenAtByte(0, "not a MIDI file: it does not begin with MThd");
     }
-    Chunk header;
-    if (!NextChunk(bytes, 0, header, broken)) return false;
-    if (header.end - header.begin < kShortestHeaderBytes) {
-        return Fail(broken, kHeaderLengthAt, "a header shorter than 6 bytes");
+    const Result<Chunk> header = NextChunk(bytes, 0);
+    if (!header) return header.failure();
+    if (header->end - header->begin < kShortestHeaderBytes) {
+        return BrokenAtByte(kHeaderLengthAt, "a header shorter than 6 bytes");
     }
     const std::uint32_t format = BigEndian(bytes, kFormatAt, 2);
     if (format == 2) {
-        return Fail(broken, kFormatAt, "format 2 (independent sequences) cannot be one melody");
+        return BrokenAtByte(kFormatAt, "format 2 (independent sequences) cannot be one melody");
     }
     if (format > 2)
-        return Fail(broken, kFormatAt, "format " + std::to_string(format) + " is unknown");
-    if (!ReadDivision(bytes, layout, broken)) return false;
+        return BrokenAtByte(kFormatAt, "format " + std::to_string(format) + " is unknown");
+    Layout layout;
+    if (Status division = ReadDivision(bytes, layout); !division) return division.failure();
     const std::uint32_t track_count = BigEndian(bytes, kTrackCountAt, 2);
-    for (std::size_t at = header.end; layout.tracks.size() < track_count;) {
-        Chunk chunk;
-        if (!NextChunk(bytes, at, chunk, broken)) return false;
-        if (bytes.substr(at, 4) == "MTrk") layout.tracks.push_back(chunk);
-        at = chunk.end;
+    for (std::size_t at = header->end; layout.tracks.size() < track_count;) {
+        const Result<Chunk> chunk = NextChunk(bytes, at);
+        if (!chunk) return chunk.failure();
+        if (bytes.substr(at, 4) == "MTrk") layout.tracks.push_back(*chunk);
+        at = chunk->end;
     }
-    return true;
+    return layout;
 }
 
 struct Event {
@@ -131,7 +129,7 @@ struct Event {
     std::string_view data;  // of a meta or system exclusive event
 };
 
-enum class Read { kEvent, kEnd, kBroken };
+enum class Read { kEvent, kEnd };
 
 // The events of one track chunk, one after another.
 class TrackReader {
@@ -139,25 +137,26 @@ public:
     TrackReader(std::string_view bytes, Chunk chunk)
         : bytes_(bytes), at_(chunk.begin), end_(chunk.end) {}
 
-    Read Next(Event& event, BrokenInput& broken) {
+    Result<Read> Next(Event& event) {
         if (ended_ || at_ == end_) return Read::kEnd;
-        std::uint32_t delta = 0;
-        if (!Quantity(delta, broken)) return Read::kBroken;
-        tick_ += delta;
+        const Result<std::uint32_t> delta = Quantity();
+        if (!delta) return delta.failure();
+        tick_ += *delta;
         event = Event{};
         event.at = at_;
         event.tick = tick_;
-        return ReadEvent(event, broken) ? Read::kEvent : Read::kBroken;
+        if (Status read = ReadEvent(event); !read) return read.failure();
+        return Read::kEvent;
     }
     // The tick of the last event read.
     std::int64_t Tick() const { return tick_; }
 
 private:
-    bool ReadEvent(Event& event, BrokenInput& broken) {
-        if (at_ == end_) return Fail(broken, end_, "the track ends within an event");
+    Status ReadEvent(Event& event) {
+        if (at_ == end_) return BrokenAtByte(end_, "the track ends within an event");
         const auto first = static_cast<std::uint8_t>(bytes_[at_]);
         if (first < 0x80) {
-            if (running_ == 0) return Fail(broken, at_, "a data byte with no status before it");
+            if (running_ == 0) return BrokenAtByte(at_, "a data byte with no status before it");
             event.status = running_;
         } else {
             event.status = first;
@@ -166,45 +165,46 @@ private:
         if (event.status < kSysex) {
             running_ = event.status;
             const int kind = event.status & 0xF0;
-            if (!DataByte(event.data1, broken)) return false;
-            return kind == kProgram || kind == kChannelPressure || DataByte(event.data2, broken);
+            if (Status data = DataByte(event.data1); !data) return data;
+            if (kind == kProgram || kind == kChannelPressure) return Done{};
+            return DataByte(event.data2);
         }
         running_ = 0;
-        std::uint32_t length = 0;
         if (event.status == kMeta) {
-            if (!DataByte(event.type, broken)) return false;
+            if (Status type = DataByte(event.type); !type) return type;
             ended_ = event.type == kEndOfTrack;
         } else if (event.status != kSysex && event.status != kSysexEscape) {
-            return Fail(broken, event.at, "a status byte that does not belong in a file");
+            return BrokenAtByte(event.at, "a status byte that does not belong in a file");
         }
-        if (!Quantity(length, broken)) return false;
-        if (end_ - at_ < length) {
-            return Fail(broken, end_,
-                        "an event of " + std::to_string(length) + " bytes runs past its track");
+        const Result<std::uint32_t> length = Quantity();
+        if (!length) return length.failure();
+        if (end_ - at_ < *length) {
+            return BrokenAtByte(
+                end_, "an event of " + std::to_string(*length) + " bytes runs past its track");
         }
-        event.data = bytes_.substr(at_, length);
-        at_ += length;
-        return true;
+        event.data = bytes_.substr(at_, *length);
+        at_ += *length;
+        return Done{};
     }
 
-    bool DataByte(std::uint8_t& value, BrokenInput& broken) {
-        if (at_ == end_) return Fail(broken, end_, "the track ends within an event");
+    Status DataByte(std::uint8_t& value) {
+        if (at_ == end_) return BrokenAtByte(end_, "the track ends within an event");
         value = static_cast<std::uint8_t>(bytes_[at_]);
-        if (value >= 0x80) return Fail(broken, at_, "a status byte where a data byte belongs");
+        if (value >= 0x80) return BrokenAtByte(at_, "a status byte where a data byte belongs");
         ++at_;
-        return true;
+        return Done{};
     }
 
     // A variable-length quantity: seven bits a byte, the high bit set on all but the last.
-    bool Quantity(std::uint32_t& value, BrokenInput& broken) {
-        value = 0;
+    Result<std::uint32_t> Quantity() {
+        std::uint32_t value = 0;
         for (int i = 0; i < kMostQuantityBytes; ++i) {
-            if (at_ == end_) return Fail(broken, end_, "the track ends within an event");
+            if (at_ == end_) return BrokenAtByte(end_, "the track ends within an event");
             const auto byte = static_cast<std::uint8_t>(bytes_[at_++]);
             value = value << 7 | (byte & 0x7F);
-            if ((byte & 0x80) == 0) return true;
+            if ((byte & 0x80) == 0) return value;
         }
-        return Fail(broken, at_ - 1, "a number longer than four bytes");
+        return BrokenAtByte(at_ - 1, "a number longer than four bytes");
     }
 
     std::string_view bytes_;
@@ -375,22 +375,25 @@ std::string Trimmed(std::string_view text) {
 
 // Checks every track whole, and takes the tempo changes and the texts: each track's first
 // name, and the first copyright notice anywhere.
-bool Survey(std::string_view bytes, const Layout& layout, std::vector<TempoChange>& tempo,
-            Melody& melody, BrokenInput& broken) {
+Status Survey(std::string_view bytes, const Layout& layout, std::vector<TempoChange>& tempo,
+              Melody& melody) {
     bool rights = false;
     melody.part_names.assign(layout.tracks.size(), "");
     for (std::size_t track = 0; track < layout.tracks.size(); ++track) {
         bool named = false;
         TrackReader reader(bytes, layout.tracks[track]);
         Event event;
-        Read read;
-        while ((read = reader.Next(event, broken)) == Read::kEvent) {
+        for (;;) {
+            const Result<Read> read = reader.Next(event);
+            if (!read) return read.failure();
+            if (*read == Read::kEnd) break;
             if (event.status != kMeta) continue;
             if (event.type == kTempo) {
-                if (event.data.size() < 3)
-                    return Fail(broken, event.at, "a tempo shorter than 3 bytes");
+                if (event.data.size() < 3) {
+                    return BrokenAtByte(event.at, "a tempo shorter than 3 bytes");
+                }
                 const std::uint32_t microseconds = BigEndian(event.data, 0, 3);
-                if (microseconds == 0) return Fail(broken, event.at, "a tempo of 0 us a quarter");
+                if (microseconds == 0) return BrokenAtByte(event.at, "a tempo of 0 us a quarter");
                 tempo.push_back({event.tick, microseconds});
             } else if (event.type == kTrackName && !named) {
                 melody.part_names[track] = Trimmed(event.data);
@@ -400,54 +403,57 @@ bool Survey(std::string_view bytes, const Layout& layout, std::vector<TempoChang
                 rights = true;
             }
         }
-        if (read == Read::kBroken) return false;
     }
-    return true;
+    return Done{};
 }
 
-bool TakeNotes(std::string_view bytes, const Layout& layout, std::size_t track,
-               const TempoMap& tempo, Melody& melody, BrokenInput& broken) {
+// The track's notes; a track that breaks was refused by the survey already.
+Status TakeNotes(std::string_view bytes, const Layout& layout, std::size_t track,
+                 const TempoMap& tempo, Melody& melody) {
     TrackReader reader(bytes, layout.tracks[track]);
     NoteMaker maker(tempo, track, melody.notes);
     Event event;  // at the end of the track, still its last
     for (bool more = true; more;) {
-        more = reader.Next(event, broken) == Read::kEvent;
+        const Result<Read> read = reader.Next(event);
+        more = read && *read == Read::kEvent;
         if (more) {
             maker.Take(event);
         } else {
             maker.EndAll(reader.Tick());
         }
         if (melody.notes.size() > kMostMidiNotes) {
-            return Fail(broken, event.at, "more than " + std::to_string(kMostMidiNotes) + " notes");
+            return BrokenAtByte(event.at, "more than " + std::to_string(kMostMidiNotes) + " notes");
         }
     }
-    return true;
+    return Done{};
 }
 
 }  // namespace
 
-std::optional<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options,
-                               BrokenInput& broken) {
-    Layout layout;
-    if (!ReadLayout(bytes, layout, broken)) return std::nullopt;
-    const auto track_count = static_cast<int>(layout.tracks.size());
+Result<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options) {
+    const Result<Layout> layout = ReadLayout(bytes);
+    if (!layout) return layout.failure();
+    const auto track_count = static_cast<int>(layout->tracks.size());
     const int chosen = options.track.value_or(1);
     if (chosen < 1 || chosen > track_count) {
         if (!options.track) return Melody{};  // a file of no tracks
-        Fail(broken, kTrackCountAt,
-             "no track " + std::to_string(chosen) + " in " + std::to_string(track_count));
-        return std::nullopt;
+        return BrokenAtByte(kTrackCountAt, "no track " + std::to_string(chosen) + " in " +
+                                               std::to_string(track_count));
     }
     const auto first = static_cast<std::size_t>(chosen - 1);
-    const std::size_t last = options.track ? first + 1 : layout.tracks.size();
+    const std::size_t last = options.track ? first + 1 : layout->tracks.size();
     Melody melody;
     std::vector<TempoChange> changes;
-    if (!Survey(bytes, layout, changes, melody, broken)) return std::nullopt;
+    if (Status surveyed = Survey(bytes, *layout, changes, melody); !surveyed) {
+        return surveyed.failure();
+    }
     // Where it is empty, the importer names the song after the track that sounds most of it.
     melody.title = melody.part_names[first];
-    const TempoMap tempo(layout, std::move(changes));
+    const TempoMap tempo(*layout, std::move(changes));
     for (std::size_t track = first; track < last; ++track) {
-        if (!TakeNotes(bytes, layout, track, tempo, melody, broken)) return std::nullopt;
+        if (Status taken = TakeNotes(bytes, *layout, track, tempo, melody); !taken) {
+            return taken.failure();
+        }
     }
     std::stable_sort(melody.notes.begin(), melody.notes.end(),
                      [](const auto& a, const auto& b) { return a.start_s < b.start_s; });

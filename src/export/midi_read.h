@@ -25,6 +25,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/result.h"
 #include "export/melody.h"
 
 namespace exporter {
@@ -41,10 +42,9 @@ struct MidiReadOptions {
 // The melody of a file: its notes in order of their starts, each of its track's part (0 the
 // first); the title is the name of the first track, or of the chosen one, the part names each
 // track's name (empty where it has none), and the rights the first copyright notice anywhere,
-// all as their bytes are, less trailing NULs and white space. None where the file is not one
-// this reads, with `broken` saying where and why; a track number the file does not have is
-// broken at the header's count of tracks (byte 10).
-std::optional<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options,
-                               BrokenInput& broken);
+// all as their bytes are, less trailing NULs and white space. A failure, at the byte where it
+// breaks (broken_input.h), where the file is not one this reads; a track number the file does
+// not have is broken at the header's count of tracks (byte 10).
+Result<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options);
 
 }  // namespace exporter

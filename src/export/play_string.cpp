@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "export/broken_input.h"
+
 namespace exporter {
 namespace {
 
@@ -66,11 +68,11 @@ bool HasBlackKeyBelow(int semitone) { return semitone != 0 && semitone != 5; }
 
 class Player {
 public:
-    Player(std::string_view text, BrokenInput& broken) : text_(text), broken_(broken) {}
+    explicit Player(std::string_view text) : text_(text) {}
 
-    std::optional<Melody> Play() {
+    Result<Melody> Play() {
         for (SkipSpaces(); !AtEnd(); SkipSpaces()) {
-            if (!Command()) return std::nullopt;
+            if (Status played = Command(); !played) return played.failure();
         }
         return std::move(melody_);
     }
@@ -81,21 +83,20 @@ private:
     void SkipSpaces() {
         while (!AtEnd() && IsSpace(text_[at_])) ++at_;
     }
-    bool Fail(std::size_t byte, std::string what) {
-        broken_ = {byte, std::move(what)};
-        return false;
+    Failure Fail(std::size_t byte, std::string_view expected) const {
+        return BrokenInText(text_, byte, expected);
     }
 
     // A number from `lowest` to `highest` after a command, spaces before it taken.
-    bool Number(int lowest, int highest, int& value, std::string_view what) {
+    Status Number(int lowest, int highest, int& value, std::string_view what) {
         SkipSpaces();
         const std::size_t start = at_;
-        if (!IsDigit(Peek())) return Fail(start, std::string(what));
+        if (!IsDigit(Peek())) return Fail(start, what);
         long number = 0;
         while (IsDigit(Peek())) number = std::min(number * 10 + (text_[at_++] - '0'), 100000L);
-        if (number < lowest || number > highest) return Fail(start, std::string(what));
+        if (number < lowest || number > highest) return Fail(start, what);
         value = static_cast<int>(number);
-        return true;
+        return Done{};
     }
     int Dots() {
         int dots = 0;
@@ -116,7 +117,7 @@ private:
         at_s_ += length_s;
     }
 
-    bool Note(int semitone) {
+    Status Note(int semitone) {
         SkipSpaces();
         const std::size_t accidental_at = at_;
         if (Peek() == '#' || Peek() == '+') {
@@ -130,14 +131,17 @@ private:
         }
         SkipSpaces();
         int divisor = length_;
-        if (IsDigit(Peek()) && !Number(1, kShortestLength, divisor, "a length from 1 to 64")) {
-            return false;
+        if (IsDigit(Peek())) {
+            if (Status length = Number(1, kShortestLength, divisor, "a length from 1 to 64");
+                !length) {
+                return length;
+            }
         }
         Sound(kKeyOfOctaveZero + 12 * octave_ + semitone, divisor, Dots(), sounds_);
-        return true;
+        return Done{};
     }
 
-    bool Mode() {
+    Status Mode() {
         SkipSpaces();
         switch (Peek()) {
             case 'N':
@@ -156,10 +160,10 @@ private:
                 return Fail(at_, "MN, ML, MS, MF or MB");
         }
         ++at_;
-        return true;
+        return Done{};
     }
 
-    bool Command() {
+    Status Command() {
         const char command = Peek();
         const std::size_t command_at = at_;
         ++at_;
@@ -174,27 +178,31 @@ private:
                 return Number(0, kHighestOctave, octave_, "an octave from 0 to 6");
             case '<':
                 octave_ = std::max(0, octave_ - 1);
-                return true;
+                return Done{};
             case '>':
                 octave_ = std::min(kHighestOctave, octave_ + 1);
-                return true;
+                return Done{};
             case 'M':
                 return Mode();
             case 'N':
-                if (!Number(0, kHighestNote, value, "a note from 0 to 84")) return false;
+                if (Status note = Number(0, kHighestNote, value, "a note from 0 to 84"); !note) {
+                    return note;
+                }
                 Sound(value == 0 ? kRestKey : kKeyOfNoteZero + value, length_, Dots(), sounds_);
-                return true;
+                return Done{};
             case 'P':
-                if (!Number(1, kShortestLength, value, "a pause from 1 to 64")) return false;
+                if (Status pause = Number(1, kShortestLength, value, "a pause from 1 to 64");
+                    !pause) {
+                    return pause;
+                }
                 Sound(kRestKey, value, Dots(), 0.0);
-                return true;
+                return Done{};
             default:
                 return Fail(command_at, "a PLAY command: A to G, N, P, L, T, O, <, >, or M");
         }
     }
 
     std::string_view text_;
-    BrokenInput& broken_;
     std::size_t at_ = 0;
     int tempo_ = kDefaultTempo;
     int length_ = kDefaultLength;
@@ -324,9 +332,7 @@ std::string TextOf(const std::vector<KeyedNote>& notes, const StepValue& step) {
 
 }  // namespace
 
-std::optional<Melody> ReadPlayString(std::string_view text, BrokenInput& broken) {
-    return Player(text, broken).Play();
-}
+Result<Melody> ReadPlayString(std::string_view text) { return Player(text).Play(); }
 
 WrittenText WritePlayString(const song::Song& song) {
     const KeyedNotes keyed = KeyedNotesOf(song, kLowestKey, kHighestKey);

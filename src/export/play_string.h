@@ -13,6 +13,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/result.h"
 #include "export/keys.h"
 #include "export/melody.h"
 #include "song/song.h"
@@ -20,8 +21,9 @@
 namespace exporter {
 
 // Spaces (and other whitespace) and case do not matter; a value out of its range, a command
-// BASIC does not know, or a variable (`=`, X) is refused.
-std::optional<Melody> ReadPlayString(std::string_view text, BrokenInput& broken);
+// BASIC does not know, or a variable (`=`, X) is refused: a failure at the line and column where
+// it breaks, saying what was expected there.
+Result<Melody> ReadPlayString(std::string_view text);
 
 // The song on the grid of its delay, ML so that notes sound their whole length. T and the
 // step's length are chosen so that one step is a note value, plain or dotted, where one is,

@@ -7,6 +7,8 @@
 #include <limits>
 #include <utility>
 
+#include "export/broken_input.h"
+
 namespace exporter {
 namespace {
 
@@ -42,7 +44,6 @@ char Lower(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A'
 
 struct Cursor {
     std::string_view text;
-    BrokenInput& broken;
     std::size_t at = 0;
 
     bool AtEnd() const { return at >= text.size(); }
@@ -50,9 +51,8 @@ struct Cursor {
     void SkipSpaces() {
         while (!AtEnd() && IsSpace(text[at])) ++at;
     }
-    bool Fail(std::size_t byte, std::string what) {
-        broken = {byte, std::move(what)};
-        return false;
+    Failure Fail(std::size_t byte, std::string_view expected) const {
+        return BrokenInText(text, byte, expected);
     }
     // The digits at the cursor, or none; a long number stays above every limit.
     std::optional<long> Number() {
@@ -77,7 +77,7 @@ bool IsDuration(long value) {
 
 // `d=8`, `o=5`, `b=120` (the `=` may be left out in the control section); other names are
 // read and ignored.
-bool ReadControl(Cursor& in, Defaults& defaults) {
+Status ReadControl(Cursor& in, Defaults& defaults) {
     const char name = in.Peek();
     if (!IsLetter(name)) return in.Fail(in.at, "a control: d, o or b");
     ++in.at;
@@ -102,22 +102,22 @@ bool ReadControl(Cursor& in, Defaults& defaults) {
         }
         defaults.beats_per_minute = *value;
     }
-    return true;
+    return Done{};
 }
 
-bool ReadControls(Cursor& in, Defaults& defaults) {
+Status ReadControls(Cursor& in, Defaults& defaults) {
     in.SkipSpaces();
     if (in.Peek() == ':') {
         ++in.at;
-        return true;
+        return Done{};
     }
     for (;;) {
         in.SkipSpaces();
-        if (!ReadControl(in, defaults)) return false;
+        if (Status read = ReadControl(in, defaults); !read) return read;
         in.SkipSpaces();
         if (in.Peek() == ':') {
             ++in.at;
-            return true;
+            return Done{};
         }
         if (in.Peek() != ',') return in.Fail(in.at, "',' or ':' after a control");
         ++in.at;
@@ -158,7 +158,8 @@ std::optional<int> SemitoneOf(char letter) {
 }
 
 // [duration] note [#] [octave] [.], the dot also before the octave.
-bool ReadNote(Cursor& in, const Defaults& defaults, double& at_s, std::vector<MelodyNote>& notes) {
+Status ReadNote(Cursor& in, const Defaults& defaults, double& at_s,
+                std::vector<MelodyNote>& notes) {
     int duration = defaults.duration;
     const std::size_t duration_at = in.at;
     if (const auto value = in.Number()) {
@@ -200,23 +201,23 @@ bool ReadNote(Cursor& in, const Defaults& defaults, double& at_s, std::vector<Me
         notes.push_back({at_s, at_s + length_s, KeyHz(12 * (octave + 1) + key_in_octave)});
     }
     at_s += length_s;
-    return true;
+    return Done{};
 }
 
-bool ReadNotes(Cursor& in, Defaults& defaults, std::vector<MelodyNote>& notes) {
+Status ReadNotes(Cursor& in, Defaults& defaults, std::vector<MelodyNote>& notes) {
     double at_s = 0.0;
     in.SkipSpaces();
     while (!in.AtEnd()) {
-        if (ControlAhead(in) ? !ReadControl(in, defaults) : !ReadNote(in, defaults, at_s, notes)) {
-            return false;
-        }
+        Status read =
+            ControlAhead(in) ? ReadControl(in, defaults) : ReadNote(in, defaults, at_s, notes);
+        if (!read) return read;
         in.SkipSpaces();
         if (in.AtEnd()) break;
         if (in.Peek() != ',') return in.Fail(in.at, "',' between notes");
         ++in.at;
         in.SkipSpaces();  // a ',' after the last note is taken
     }
-    return true;
+    return Done{};
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -338,13 +339,11 @@ std::string TextOf(const std::string& name, const std::vector<KeyedNote>& notes,
 
 }  // namespace
 
-std::optional<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options,
-                                BrokenInput& broken) {
-    Cursor in{text, broken};
+Result<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options) {
+    Cursor in{text};
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
-        in.Fail(text.size(), "a ':' after the ringtone's name");
-        return std::nullopt;
+        return in.Fail(text.size(), "a ':' after the ringtone's name");
     }
     Melody melody;
     melody.title = std::string(Trimmed(text.substr(0, colon)));
@@ -352,9 +351,8 @@ std::optional<Melody> ReadRtttl(std::string_view text, const RtttlOptions& optio
     defaults.octave =
         options.revised_default_octave ? kRevisedDefaultOctave : kOriginalDefaultOctave;
     in.at = colon + 1;
-    if (!ReadControls(in, defaults) || !ReadNotes(in, defaults, melody.notes)) {
-        return std::nullopt;
-    }
+    if (Status read = ReadControls(in, defaults); !read) return read.failure();
+    if (Status read = ReadNotes(in, defaults, melody.notes); !read) return read.failure();
     return melody;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/result.h"
 #include "export/keys.h"
 #include "export/melody.h"
 #include "song/song.h"
@@ -27,9 +28,10 @@ inline constexpr int kRevisedDefaultOctave = 4;
 
 // The name goes to `title`. Whitespace and case do not matter (the name keeps its inner
 // spaces); durations 1 to 32, octaves 0 to 9, any whole tempo from 1 to 999999, `h` for b, a dot
-// before or after the octave, controls (`b=120`) among the notes, unknown controls ignored.
-std::optional<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options,
-                                BrokenInput& broken);
+// before or after the octave, controls (`b=120`) among the notes, unknown controls ignored. A
+// failure, at the line and column where it breaks and saying what was expected there, for a
+// text that is none.
+Result<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options);
 
 // The song on the grid of its delay. `b` (from the tempos the format lists) and the step's
 // note value are chosen so that one step is a note value, plain or dotted, where one is, else

@@ -48,8 +48,8 @@ TEST_F(PcSpeakerFiles, TonesAreSoundEventsInHz) {
     ASSERT_GE(reader, 0);
     {
         audio::PcSpeaker speaker;
-        std::string why;
-        ASSERT_TRUE(speaker.Open({Kind::Pcspkr, fifo}, why)) << why;
+        const Status opened = speaker.Open({Kind::Pcspkr, fifo});
+        ASSERT_TRUE(opened) << opened.failure().message;
         EXPECT_TRUE(speaker.Sound(440));
         EXPECT_TRUE(speaker.Sound(19999));
         EXPECT_TRUE(speaker.Sound(30000));  // a rest: the card sounds it above hearing
@@ -99,9 +99,10 @@ TEST_F(PcSpeakerFiles, RefusalsNameTheDeviceAndTheCause) {
     };
     for (const auto& c : cases) {
         audio::PcSpeaker speaker;
-        std::string why;
-        EXPECT_FALSE(speaker.Open({Kind::Pcspkr, c.device}, why)) << c.device;
+        const Status opened = speaker.Open({Kind::Pcspkr, c.device});
+        ASSERT_FALSE(opened) << c.device;
         EXPECT_FALSE(speaker.IsOpen());
+        const std::string& why = opened.failure().message;
         EXPECT_NE(why.find(c.device), std::string::npos) << why;
         EXPECT_NE(why.find(c.cause), std::string::npos) << why;
         EXPECT_NE(why.find("the sound card sounds the tones"), std::string::npos) << why;

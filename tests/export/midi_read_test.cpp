@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "export/broken_input.h"
 #include "export/midi_file.h"
 #include "platform/hardware.h"
 #include "smf_bytes.h"
@@ -22,10 +23,16 @@ using namespace smf;
 double KeyHz(double key) { return 440.0 * std::exp2((key - 69.0) / 12.0); }
 
 Melody Read(const std::string& file, MidiReadOptions options = {}) {
-    BrokenInput broken;
-    const std::optional<Melody> melody = ReadMidi(file, options, broken);
-    EXPECT_TRUE(melody) << "broken at byte " << broken.byte << ": " << broken.what;
-    return melody.value_or(Melody{});
+    const Result<Melody> melody = ReadMidi(file, options);
+    EXPECT_TRUE(melody) << "broken at " << WhereAndWhy(melody.failure());
+    return melody ? *melody : Melody{};
+}
+
+// The byte of a failure's place, "byte N".
+std::size_t ByteOf(const Failure& failure) {
+    const std::string_view place = failure.place;
+    EXPECT_TRUE(place.starts_with("byte ")) << place;
+    return std::stoul(std::string(place.substr(std::string_view("byte ").size())));
 }
 
 void ExpectNotes(std::vector<MelodyNote> notes, std::vector<MelodyNote> expected,
@@ -188,9 +195,9 @@ TEST(MidiReadTest, ATrackChosenGivesItsNotesAndNameUnderTheTempoOfAll) {
     EXPECT_EQ(lead.rights, "(c) 1991");
     ExpectNotes(Read(file, {.track = 3}).notes, {{0.0, 2.0, KeyHz(45)}}, "the third track");
     for (const int track : {0, 4, -1}) {
-        BrokenInput broken;
-        EXPECT_FALSE(ReadMidi(file, {.track = track}, broken)) << track;
-        EXPECT_EQ(broken.byte, 10u) << track;
+        const Result<Melody> melody = ReadMidi(file, {.track = track});
+        ASSERT_FALSE(melody) << track;
+        EXPECT_EQ(melody.failure().place, BytePlace(10)) << track;
     }
 }
 
@@ -287,10 +294,11 @@ TEST(MidiReadTest, DamagedFilesAreRefusedAtTheByteWhereTheyBreak) {
         {"a tempo of two bytes", file(Meta(0, 0x51, "\x07\xA1")), 23},
     };
     for (const auto& c : cases) {
-        BrokenInput broken;
-        EXPECT_FALSE(ReadMidi(c.file, {}, broken)) << c.what;
-        EXPECT_EQ(broken.byte, c.byte) << c.what << ": " << broken.what;
-        EXPECT_FALSE(broken.what.empty()) << c.what;
+        const Result<Melody> melody = ReadMidi(c.file, {});
+        ASSERT_FALSE(melody) << c.what;
+        EXPECT_EQ(melody.failure().place, BytePlace(c.byte))
+            << c.what << ": " << melody.failure().message;
+        EXPECT_FALSE(melody.failure().message.empty()) << c.what;
     }
 }
 
@@ -306,12 +314,14 @@ TEST(MidiReadTest, HostileFilesAreRefusedOrReadWithinBounds) {
     EXPECT_EQ(Read(split(7811)).notes.size(), 128u * 7812);
     // Past them at the end of the track, and at the 7813th bend: 128 notes on of 4 bytes from
     // byte 22, then bends of 4 bytes, each from its delta time.
-    BrokenInput broken;
     const std::string many = split(7812);
-    EXPECT_FALSE(ReadMidi(many, {}, broken));
-    EXPECT_EQ(broken.byte, many.size() - 7) << broken.what;
-    EXPECT_FALSE(ReadMidi(split(9000), {}, broken));
-    EXPECT_EQ(broken.byte, 22u + 128 * 4 + 7812 * 4 + 1) << broken.what;
+    const Result<Melody> too_many = ReadMidi(many, {});
+    ASSERT_FALSE(too_many);
+    EXPECT_EQ(too_many.failure().place, BytePlace(many.size() - 7)) << too_many.failure().message;
+    const Result<Melody> far_too_many = ReadMidi(split(9000), {});
+    ASSERT_FALSE(far_too_many);
+    EXPECT_EQ(far_too_many.failure().place, BytePlace(22u + 128 * 4 + 7812 * 4 + 1))
+        << far_too_many.failure().message;
 
     // Every byte of a whole file changed to other values: read or refused within the file,
     // and every cut of it refused where it ends.
@@ -322,13 +332,14 @@ TEST(MidiReadTest, HostileFilesAreRefusedOrReadWithinBounds) {
         for (const int value : {0x00, 0x7F, 0x80, 0xF0, 0xFF}) {
             std::string changed = file;
             changed[at] = static_cast<char>(value);
-            if (!ReadMidi(changed, {}, broken)) {
-                EXPECT_LE(broken.byte, file.size()) << at;
+            if (const Result<Melody> melody = ReadMidi(changed, {}); !melody) {
+                EXPECT_LE(ByteOf(melody.failure()), file.size()) << at;
             }
         }
-        EXPECT_FALSE(ReadMidi(file.substr(0, at), {}, broken)) << at;
+        const Result<Melody> cut = ReadMidi(file.substr(0, at), {});
+        ASSERT_FALSE(cut) << at;
         if (at >= 4) {
-            EXPECT_EQ(broken.byte, at) << broken.what;
+            EXPECT_EQ(cut.failure().place, BytePlace(at)) << cut.failure().message;
         }
     }
 }

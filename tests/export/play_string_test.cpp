@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/broken_input.h"
 #include "export/melody.h"
 #include "grid_songs.h"
 
@@ -59,9 +60,8 @@ TEST(PlayStringTest, EachCommandSoundsAsBasicPlaysIt) {
         {"nothing", "  ", {}},
     };
     for (const Case& c : cases) {
-        BrokenInput broken;
-        const auto melody = ReadPlayString(c.text, broken);
-        ASSERT_TRUE(melody.has_value()) << c.what << ": " << broken.byte << " " << broken.what;
+        const auto melody = ReadPlayString(c.text);
+        ASSERT_TRUE(melody) << c.what << ": " << WhereAndWhy(melody.failure());
         ASSERT_EQ(melody->notes.size(), c.heard.size()) << c.what;
         for (std::size_t i = 0; i < c.heard.size(); ++i) {
             const MelodyNote& note = melody->notes[i];
@@ -84,10 +84,11 @@ TEST(PlayStringTest, WhatBasicWouldRefuseIsRefusedWhereItGoesWrong) {
         {"F-", 1},   {"MX", 1}, {"M", 1},    {"ML  A  Q", 7},
     };
     for (const Case& c : cases) {
-        BrokenInput broken;
-        EXPECT_FALSE(ReadPlayString(c.text, broken).has_value()) << c.text;
-        EXPECT_EQ(broken.byte, c.byte) << c.text << ": " << broken.what;
-        EXPECT_FALSE(broken.what.empty()) << c.text;
+        const auto melody = ReadPlayString(c.text);
+        ASSERT_FALSE(melody) << c.text;
+        EXPECT_EQ(melody.failure().place, TextPlace(c.text, c.byte))
+            << c.text << ": " << melody.failure().message;
+        EXPECT_GT(melody.failure().message.size(), std::string_view("expected ").size()) << c.text;
     }
 }
 
@@ -129,9 +130,8 @@ TEST(PlayStringTest, AHeldToneIsItsRepetition) {
 TEST(PlayStringTest, ADelayOffTheGridGetsTheNearestNoteValue) {
     // 7 ms: the shortest note, a 64th at T255, lasts 14.7 ms.
     const WrittenText written = WritePlayString(SongOf(7, {440, 494}));
-    BrokenInput broken;
-    const auto melody = ReadPlayString(written.text, broken);
-    ASSERT_TRUE(melody.has_value()) << written.text;
+    const auto melody = ReadPlayString(written.text);
+    ASSERT_TRUE(melody) << written.text;
     ASSERT_EQ(melody->notes.size(), 2u);
     EXPECT_NEAR(melody->notes[0].end_s, 240.0 / 255 / 64, 1e-9) << written.text;
 }
@@ -143,9 +143,8 @@ TEST(PlayStringTest, SongsOnTheGridComeBack) {
         const song::Song song = SongOnTheGrid(delay_ms, 24, 107, seed++);
         const WrittenText written = WritePlayString(song);
         EXPECT_EQ(written.moved_by_octaves, 0);
-        BrokenInput broken;
-        const auto melody = ReadPlayString(written.text, broken);
-        ASSERT_TRUE(melody.has_value()) << written.text << "\n" << broken.byte;
+        const auto melody = ReadPlayString(written.text);
+        ASSERT_TRUE(melody) << written.text << "\n" << WhereAndWhy(melody.failure());
         EXPECT_EQ(StepsOf(melody->notes, delay_ms).tones, song.tones) << delay_ms << " ms";
         const std::uint16_t fitting_ms = FittingDelayMs(melody->notes);
         EXPECT_EQ(Timeline(fitting_ms, StepsOf(melody->notes, fitting_ms).tones),

@@ -2,6 +2,7 @@
 // as the song it was, for songs on the format's grid.
 #include <gtest/gtest.h>
 
+#include "export/broken_input.h"
 #include "export/import.h"
 #include "export/midi_file.h"
 #include "export/play_string.h"
@@ -11,33 +12,26 @@
 namespace exporter {
 namespace {
 
-std::string Exported(InputFormat format, const song::Song& song) {
-    switch (format) {
-        case InputFormat::Midi: {
-            int rests = 0;
-            return MidiFileOf(song, rests);
-        }
-        case InputFormat::Rtttl:
-            return WriteRtttl(song).text;
-        case InputFormat::Play:
-            return WritePlayString(song).text;
+std::string Exported(std::string_view format, const song::Song& song) {
+    if (format == "mid") {
+        int rests = 0;
+        return MidiFileOf(song, rests);
     }
-    return {};
+    return format == "rtttl" ? WriteRtttl(song).text : WritePlayString(song).text;
 }
 
 // MIDI's grid: any delay (a tick is a millisecond), the keys the speaker and MIDI both hold;
 // the ringtone's and the PLAY string's, the delays and keys their writers name.
 TEST(RoundTripTest, ImportOfTheExportGivesTheSongBack) {
     struct Case {
-        InputFormat format;
+        std::string_view format;
         std::uint16_t delay_ms;
         int lowest_key, highest_key;
     };
     const Case cases[] = {
-        {InputFormat::Midi, 1, 24, 120},    {InputFormat::Midi, 37, 24, 120},
-        {InputFormat::Midi, 1000, 24, 120}, {InputFormat::Rtttl, 125, 60, 107},
-        {InputFormat::Rtttl, 250, 60, 107}, {InputFormat::Play, 100, 24, 107},
-        {InputFormat::Play, 64, 24, 107},
+        {"mid", 1, 24, 120},     {"mid", 37, 24, 120},    {"mid", 1000, 24, 120},
+        {"rtttl", 125, 60, 107}, {"rtttl", 250, 60, 107}, {"play", 100, 24, 107},
+        {"play", 64, 24, 107},
     };
     std::uint32_t seed = 100;
     for (const Case& c : cases) {
@@ -46,12 +40,10 @@ TEST(RoundTripTest, ImportOfTheExportGivesTheSongBack) {
         const std::string bytes = Exported(c.format, song);
         ImportOptions options;
         options.delay_ms = c.delay_ms;
-        BrokenInput broken;
-        const auto imported = ImportSong(bytes, c.format, options, broken);
-        ASSERT_TRUE(imported.has_value()) << broken.what;
-        EXPECT_EQ(imported->song.tones, song.tones)
-            << static_cast<int>(c.format) << " at " << c.delay_ms << " ms";
-        if (c.format != InputFormat::Play) {  // which has no title
+        const auto imported = ImportSong(bytes, *FormatNamed(c.format, Way::In), options);
+        ASSERT_TRUE(imported) << WhereAndWhy(imported.failure());
+        EXPECT_EQ(imported->song.tones, song.tones) << c.format << " at " << c.delay_ms << " ms";
+        if (c.format != "play") {  // which has no title
             EXPECT_EQ(imported->song.info[1].view(), "Zpet");
         }
         EXPECT_EQ(imported->moved_up + imported->dropped, 0);

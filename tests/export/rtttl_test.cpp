@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/broken_input.h"
 #include "export/melody.h"
 #include "grid_songs.h"
 
@@ -76,17 +77,15 @@ TEST(RtttlTest, EveryPieceSoundsAsWritten) {
         {"no notes at all", "x:d=4,o=4,b=60:", false, {}},
     };
     for (const Case& c : cases) {
-        BrokenInput broken;
-        const auto melody = ReadRtttl(c.text, RtttlOptions{c.revised}, broken);
-        ASSERT_TRUE(melody.has_value()) << c.what << ": " << broken.byte << " " << broken.what;
+        const auto melody = ReadRtttl(c.text, RtttlOptions{c.revised});
+        ASSERT_TRUE(melody) << c.what << ": " << WhereAndWhy(melody.failure());
         ExpectNotes(melody->notes, c.heard, c.what);
     }
 }
 
 TEST(RtttlTest, TheNameIsTheTitle) {
-    BrokenInput broken;
-    const auto melody = ReadRtttl(" Haunt House :d=4,o=5,b=108:2a4", {}, broken);
-    ASSERT_TRUE(melody.has_value());
+    const auto melody = ReadRtttl(" Haunt House :d=4,o=5,b=108:2a4", {});
+    ASSERT_TRUE(melody);
     EXPECT_EQ(melody->title, "Haunt House");
 }
 
@@ -121,10 +120,11 @@ TEST(RtttlTest, WhatIsNoRingtoneIsRefusedWhereItGoesWrong) {
         {"x:d=4,o=5,b=60:a,d=5,a", 19},
     };
     for (const Case& c : cases) {
-        BrokenInput broken;
-        EXPECT_FALSE(ReadRtttl(c.text, {}, broken).has_value()) << c.text;
-        EXPECT_EQ(broken.byte, c.byte) << c.text << ": " << broken.what;
-        EXPECT_FALSE(broken.what.empty()) << c.text;
+        const auto melody = ReadRtttl(c.text, {});
+        ASSERT_FALSE(melody) << c.text;
+        EXPECT_EQ(melody.failure().place, TextPlace(c.text, c.byte))
+            << c.text << ": " << melody.failure().message;
+        EXPECT_GT(melody.failure().message.size(), std::string_view("expected ").size()) << c.text;
     }
 }
 
@@ -171,9 +171,8 @@ TEST(RtttlTest, AHeldToneIsItsRepetition) {
 TEST(RtttlTest, ADelayOffTheGridGetsTheNearestNoteValue) {
     // 110 ms: a dotted 32nd at 100 beats a minute lasts 112.5 ms, nothing listed nearer.
     const WrittenText written = WriteRtttl(SongOf(110, {440, 494}));
-    BrokenInput broken;
-    const auto melody = ReadRtttl(written.text, {}, broken);
-    ASSERT_TRUE(melody.has_value()) << written.text;
+    const auto melody = ReadRtttl(written.text, {});
+    ASSERT_TRUE(melody) << written.text;
     ASSERT_EQ(melody->notes.size(), 2u);
     EXPECT_NEAR(melody->notes[0].end_s, 0.1125, 1e-9) << written.text;
 }
@@ -185,12 +184,11 @@ TEST(RtttlTest, SongsOnTheGridComeBack) {
         const song::Song song = SongOnTheGrid(delay_ms, 60, 107, seed++);
         const WrittenText written = WriteRtttl(song);
         EXPECT_EQ(written.moved_by_octaves, 0);
-        BrokenInput broken;
-        const auto melody = ReadRtttl(written.text, {}, broken);
-        ASSERT_TRUE(melody.has_value()) << written.text << "\n" << broken.byte;
+        const auto melody = ReadRtttl(written.text, {});
+        ASSERT_TRUE(melody) << written.text << "\n" << WhereAndWhy(melody.failure());
         EXPECT_EQ(StepsOf(melody->notes, delay_ms).tones, song.tones) << delay_ms << " ms";
-        const auto revised = ReadRtttl(written.text, RtttlOptions{true}, broken);
-        ASSERT_TRUE(revised.has_value());
+        const auto revised = ReadRtttl(written.text, RtttlOptions{true});
+        ASSERT_TRUE(revised);
         EXPECT_EQ(StepsOf(revised->notes, delay_ms).tones, song.tones) << "o= is always written";
         const std::uint16_t fitting_ms = FittingDelayMs(melody->notes);
         EXPECT_EQ(Timeline(fitting_ms, StepsOf(melody->notes, fitting_ms).tones),
@@ -203,9 +201,8 @@ TEST(RtttlTest, KeysOutsideTheOctavesComeBackAnOctaveOrMoreAway) {
     const WrittenText written =
         WriteRtttl(SongOf(100, {*SpeakerToneOf(KeyHz(48)), 30000, *SpeakerToneOf(KeyHz(120))}));
     EXPECT_EQ(written.moved_by_octaves, 2);
-    BrokenInput broken;
-    const auto melody = ReadRtttl(written.text, {}, broken);
-    ASSERT_TRUE(melody.has_value());
+    const auto melody = ReadRtttl(written.text, {});
+    ASSERT_TRUE(melody);
     // c3 up to c4, c9 down to c7.
     EXPECT_EQ(StepsOf(melody->notes, 100).tones,
               (std::vector<std::uint16_t>{*SpeakerToneOf(KeyHz(60)), song::kRestHz,

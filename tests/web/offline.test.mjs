@@ -11,7 +11,7 @@ import {after, before, test} from 'node:test';
 import {launch, waitFor} from './browser.mjs';
 import {PAGE_DIR, ROOT, open, startSite} from './session.mjs';
 
-const WEB = join(ROOT, 'src', 'platform', 'web');
+const WEB = join(ROOT, 'src', 'backends', 'web');
 
 // What the worker keeps: its cache's name and its list of files.
 function offline(sw) {

@@ -354,10 +354,9 @@ namespace trace = platform::sdl::trace;
 
 void ChooseSpeaker(const SpeakerOutput& output) {
     if (output.kind == SpeakerOutput::Kind::Card) return;
-    std::string why;
     auto& direct = sdl::Direct();
-    if (!direct.speaker.Open(output, why)) {
-        WriteConsoleLine(why, ConsoleStream::Error);
+    if (const Status opened = direct.speaker.Open(output); !opened) {
+        WriteConsoleLine(opened.failure().message, ConsoleStream::Error);
         return;
     }
     // SDL's own handlers (a window's quit at SIGINT and SIGTERM) are taken as it starts its

@@ -48,6 +48,24 @@ target_link_options(vrandolk_web_formats PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['UTF8ToString']"
   "-sEXPORTED_FUNCTIONS=['${formats_functions}']")
 
+# The page's lists of formats (format-lists.js), written from the formats library's table by a
+# build of page_formats.cpp that node runs: on the real files, its .wasm read as one (node's
+# fetch, which the asynchronous start would use, takes no paths). Node by name: the emulator
+# emcmake sets passes it an option that later versions refuse.
+find_program(VRANDOLK_NODE NAMES nodejs node REQUIRED)
+add_executable(vrandolk_page_formats ${PROJECT_SOURCE_DIR}/src/cli/page_formats.cpp)
+target_link_libraries(vrandolk_page_formats PRIVATE vrandolk_export)
+target_link_options(vrandolk_page_formats PRIVATE -sENVIRONMENT=node -sNODERAWFS
+  -sWASM_ASYNC_COMPILATION=0)
+set_target_properties(vrandolk_page_formats PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+add_custom_command(
+  OUTPUT ${VRANDOLK_PAGE_DIR}/format-lists.js
+  COMMAND ${VRANDOLK_NODE} $<TARGET_FILE:vrandolk_page_formats> ${VRANDOLK_PAGE_DIR}/format-lists.js
+  DEPENDS vrandolk_page_formats
+  VERBATIM)
+add_custom_target(vrandolk_page_format_lists ALL DEPENDS ${VRANDOLK_PAGE_DIR}/format-lists.js)
+
 # The synthesizer's module for the sound worklet.
 add_executable(vrandolk_synth ${WEB_DIR}/synth_module.cpp)
 target_link_libraries(vrandolk_synth PRIVATE vrandolk_audio)
@@ -81,4 +99,4 @@ add_custom_target(vrandolk_offline ALL
   BYPRODUCTS ${VRANDOLK_PAGE_DIR}/sw.js
   VERBATIM)
 add_dependencies(vrandolk_offline vrandolk_web vrandolk_web_formats vrandolk_synth
-  vrandolk_page_songs)
+  vrandolk_page_songs vrandolk_page_format_lists)

@@ -1,6 +1,7 @@
 // The bar under the screen: the songs of this browser (load, delete), uploads and downloads,
 // and songs shared as links.
 import {DEMO_SONGS} from './demo-songs.js';
+import {DOWNLOAD_FORMATS, MELODY_EXTENSIONS} from './format-lists.js';
 import {loadSong} from './load.js';
 import {say} from './message.js';
 import {canvas} from './screen.js';
@@ -16,7 +17,7 @@ const LONGEST_LINK = 2 * 1024 * 1024;
 // The form of a link's song; a link without a version is of the first.
 const LINK_VERSION = '1';
 // What Upload takes besides song files: melodies the program's importer reads.
-const MELODY = /\.(mid|midi|rtttl|play)$/i;
+const MELODY = new RegExp(`\\.(${MELODY_EXTENSIONS.join('|')})$`, 'i');
 const SONG = /\.raw$/i;
 // A song's name: what the file name field allows, and ".raw".
 const SONG_NAME = /^[A-Za-z0-9]{0,8}\.raw$/;
@@ -166,8 +167,9 @@ function songFileName() { return Module.UTF8ToString(Module._vrandolk_song_file_
 async function uploaded(file) {
   const melody = MELODY.test(file.name);
   if (!melody && !SONG.test(file.name)) {
-    say(`${file.name}: Upload takes a song (.raw) or a melody (.mid, .midi, .rtttl or .play)`,
-        true);
+    const melodies = MELODY_EXTENSIONS.map((extension) => `.${extension}`);
+    say(`${file.name}: Upload takes a song (.raw) or a melody ` +
+        `(${melodies.slice(0, -1).join(', ')} or ${melodies.at(-1)})`, true);
     return;
   }
   const largest = melody ? LARGEST_MELODY_BYTES : LARGEST_SONG_BYTES;
@@ -322,10 +324,23 @@ function deleteChosen() {
   say(`${name} deleted`);
 }
 
+// The formats of Upload and Download, as the program's table of them has them.
+function listFormats() {
+  document.getElementById('upload').accept =
+    ['raw', ...MELODY_EXTENSIONS].map((extension) => `.${extension}`).join(',');
+  const formats = DOWNLOAD_FORMATS.map(({name, label, keeps}) => {
+    const option = new Option(label, name);
+    option.title = keeps;
+    return option;
+  });
+  document.getElementById('download-format').append(...formats);
+}
+
 // The bar's controls, once the program's module is there. A click on one gives the keys back
 // to the program after it, so that Space plays rather than presses it again.
 export function openBar(programModule) {
   Module = programModule;
+  listFormats();
   const on = (id, action) => document.getElementById(id).addEventListener('click', async () => {
     await action();
     canvas.focus();
