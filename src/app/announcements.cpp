@@ -128,6 +128,7 @@ bool Holds(const Text& text) { return song::IsNonBlank(text) && text.view() != "
 }  // namespace
 
 void SetLanguage(screen::Language chosen) { language = chosen; }
+screen::Language CurrentLanguage() { return language; }
 
 std::string PitchStep(std::uint16_t hz) { return S(W().pitch_step) + Number(hz) + S(W().hertz); }
 std::string Delay(std::uint16_t ms) { return S(W().delay) + Number(ms) + S(W().milliseconds); }

@@ -15,6 +15,7 @@ namespace sentence {
 // English unless a language was chosen (the command line's --lang, the page's bar): the
 // sentences follow the screen's language only when it was asked for.
 void SetLanguage(screen::Language language);
+screen::Language CurrentLanguage();
 
 enum class PlaybackEnd { Finished, Stopped };
 enum class SaveFailure { NoWorkingFile, SongUnwritable };

@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "core/text.h"
 #include "core/text_file.h"
@@ -35,6 +38,13 @@ struct AppState {
     // The song the working file holds, as it was written: its header as a recording began, a
     // tone for each recorded, or all that a load kept. The file stays what playback and F2 read.
     song::Song WorkingSong;
+    // Its bytes as this run last wrote them (none: there is no working file), once known.
+    bool WorkingFileKnown = false;
+    std::optional<std::string> WorkingFileBytes;
+    // The working file as it was before each recording, load or visit to the editor that
+    // changed it (none: there was none), and as it was before each of those taken back.
+    std::vector<std::optional<std::string>> WorkingFileUndo;
+    std::vector<std::optional<std::string>> WorkingFileRedo;
 
     // The information field numbered n, 1 to 7: 1 the file name, 2 to 7 the song's texts.
     Text& InfoField(int n) { return InfoFields[static_cast<std::size_t>(n - 1)]; }

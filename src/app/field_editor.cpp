@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr std::size_t kInfoTextLimit = 15;
-
 }  // namespace
 
 bool IsLetterOrDigit(std::uint8_t code) {

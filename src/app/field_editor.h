@@ -11,6 +11,7 @@ struct AppState;
 
 // The longest file name, and what a file name may hold.
 inline constexpr std::size_t kFileNameLimit = 8;
+inline constexpr std::size_t kInfoTextLimit = 15;
 bool IsLetterOrDigit(std::uint8_t code);
 
 void SetField(AppState& app, std::uint8_t n, const Text& text);

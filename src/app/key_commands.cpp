@@ -1,6 +1,8 @@
 #include "app/key_commands.h"
 
 #include "app/announcements.h"
+#include "app/editor.h"
+#include "app/working_file.h"
 #include "app/app_state.h"
 #include "app/field_editor.h"
 #include "app/save_load.h"
@@ -42,6 +44,10 @@ constexpr KeyCommand kFirstCodeCommands[] = {
     {']', ']', nullptr, DelayKey},
     {kEnter, kEnter, NotPlaying, [](AppState& app, std::uint8_t) { ToggleRecording(app); }},
     {kSpace, kSpace, NotRecording, [](AppState& app, std::uint8_t) { TogglePlaying(app); }},
+    // Ctrl+Y and Ctrl+Z: the working file as it was before the last recording, load or visit to
+    // the editor, and back.
+    {kCtrlY, kCtrlY, Idle, [](AppState& app, std::uint8_t) { RedoWorkingFile(app); }},
+    {kCtrlZ, kCtrlZ, Idle, [](AppState& app, std::uint8_t) { UndoWorkingFile(app); }},
 };
 
 // F1 edits field 1, the file name; Alt+1 to Alt+6 the fields 2 to 7.
@@ -53,6 +59,7 @@ constexpr KeyCommand kSecondCodeCommands[] = {
      }},
     {kF2, kF2, Idle, [](AppState& app, std::uint8_t) { SaveSong(app); }},
     {kF3, kF3, Idle, [](AppState& app, std::uint8_t) { LoadSong(app); }},
+    {kF4, kF4, Idle, [](AppState& app, std::uint8_t) { RunEditor(app); }},
 };
 
 }  // namespace

@@ -17,6 +17,8 @@
 #include "platform/speaker.h"
 #include "screen/frame.h"
 #include "screen/indicators.h"
+#include "screen/meters.h"
+#include "song/song_format.h"
 
 namespace {
 
@@ -52,6 +54,23 @@ void DrawStartScreen(AppState& app) {
     screen::DimIndicator(screen::ToneIndicator);
     screen::DrawShadowText(488, 82, FormatNumber(app.PlaybackDelay), platform::White);
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
+}
+
+void DrawMainScreen(AppState& app) {
+    screen::DrawScreenFrame();
+    DrawKeyboard(app);
+    screen::DimIndicator(screen::ToneIndicator);
+    ShowPitchStep(app);
+    ShowDelay(app);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
+    screen::DrawGraphFrame();
+    app.GraphCursor = screen::kGraphFirstX;
+    for (std::size_t k = 0; k < app.WorkingSong.tones.size() && k < song::kLoadToneLimit; ++k) {
+        app.CurrentFrequency = app.WorkingSong.tones[k];
+        app.BarCount = screen::BarsOf(app.CurrentFrequency);
+        PlotToneColumn(app);
+    }
+    app.StatusDirty = true;  // the indicators, at the end of the pass
 }
 
 void RunProgram(AppState& app) {

@@ -8,6 +8,9 @@ struct AppState;
 
 // What start-up draws and sets once graphics are open, before the first pass.
 void DrawStartScreen(AppState& app);
+// The main screen again after another (the editor): as the state and the working file's song
+// have it.
+void DrawMainScreen(AppState& app);
 
 // One pass of the main loop: its six phases in order.
 void RunPass(AppState& app);

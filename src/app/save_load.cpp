@@ -6,6 +6,7 @@
 #include "app/app_state.h"
 #include "app/fatal.h"
 #include "app/views.h"
+#include "app/working_file.h"
 #include "platform/announce.h"
 #include "screen/frame.h"
 #include "screen/meters.h"
@@ -46,7 +47,7 @@ void SaveSong(AppState& app) {
 
 // Each line goes to the working file as it is read; the graph has room for 556 tones, and the
 // lines of a longer song after them are not read.
-void LoadSong(AppState& app) {
+void LoadSong(AppState& app, bool on_main_screen) {
     if (app.Recording || app.Playing) return;
     const Text song_file = song::SongFileName(app.InfoField(1));
     BindFile(app.SongFile, song_file);
@@ -56,18 +57,21 @@ void LoadSong(AppState& app) {
         platform::Announce(sentence::LoadFails(song_file, sentence::LoadFailure::SongUnreadable));
         return;
     }
+    std::optional<std::string> before = CurrentWorkingFile(app);
+    BindFile(app.WorkingFile, app.WorkingFileName);
     if (!Opened(CreateFile(app.WorkingFile))) {
         Guard(CloseFile(app.SongFile));
         platform::Announce(
             sentence::LoadFails(song_file, sentence::LoadFailure::WorkingFileUnwritable));
         return;
     }
-    screen::DrawGraphFrame();
+    RememberWorkingFile(app, std::move(before));
+    if (on_main_screen) screen::DrawGraphFrame();
     app.GraphCursor = screen::kGraphFirstX;
     song::Song loaded = SongOfFields(app);
     std::string kept;  // the working file's lines, which its song is read from as playback does
     song::ReadSongToLoad(app.SongFile, loaded,
-                         [&app, &kept](const Text& line, std::optional<std::uint16_t> tone) {
+                         [&app, &kept, on_main_screen](const Text& line, std::optional<std::uint16_t> tone) {
                              Guard(ReadStatus(app.SongFile));  // a line cut short by a failure
                              app.LineBuffer = line;
                              Guard(WriteLine(app.WorkingFile, app.LineBuffer));
@@ -75,16 +79,21 @@ void LoadSong(AppState& app) {
                              if (!tone) return;
                              app.CurrentFrequency = *tone;
                              app.BarCount = screen::BarsOf(app.CurrentFrequency);
-                             PlotToneColumn(app);
+                             if (on_main_screen) {
+                                 PlotToneColumn(app);
+                             } else {
+                                 ++app.GraphCursor;
+                             }
                          });
     Guard(ReadStatus(app.SongFile));
     TakeSongHeader(app, loaded);
     app.WorkingSong = loaded;
     app.WorkingSong.tones = song::DecodeSong(kept).tones;
-    ShowDelay(app);
+    KnowWorkingFile(app, std::move(kept));
+    if (on_main_screen) ShowDelay(app);
     if (app.SongFile.cut) WriteConsole("vrandolk: " + CutSongLine(song_file.view()), true);
     Guard(CloseFile(app.SongFile));
     Guard(CloseFile(app.WorkingFile));
-    for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
+    for (std::uint8_t n = 1; n <= kInfoFieldCount && on_main_screen; ++n) ShowField(app, n);
     platform::Announce(sentence::Loaded(song_file, PlottedTones(app), loaded));
 }

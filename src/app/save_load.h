@@ -5,4 +5,6 @@
 struct AppState;
 
 void SaveSong(AppState& app);
-void LoadSong(AppState& app);
+// On the main screen the graph, the delay and the fields show what was loaded; elsewhere (the
+// editor) nothing is drawn.
+void LoadSong(AppState& app, bool on_main_screen = true);

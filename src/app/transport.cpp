@@ -4,6 +4,7 @@
 #include "app/app_state.h"
 #include "app/fatal.h"
 #include "app/views.h"
+#include "app/working_file.h"
 #include "platform/announce.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -20,6 +21,7 @@ using screen::LightIndicator;
 
 void StartRecording(AppState& app) {
     LightIndicator(screen::RecordIndicator);
+    RememberWorkingFile(app, CurrentWorkingFile(app));
     BindFile(app.WorkingFile, app.WorkingFileName);
     SayOnDiskError(sentence::RecordingFails(app.WorkingFileName));
     if (!Opened(CreateFile(app.WorkingFile))) AbortOnDiskError();
@@ -28,6 +30,7 @@ void StartRecording(AppState& app) {
     for (const Text& line : song::SongHeader(app.WorkingSong)) {
         Guard(WriteLine(app.WorkingFile, line));
     }
+    KnowWorkingFile(app, song::EncodeSong(app.WorkingSong));
     app.WorkingFileOpen = true;
     app.GraphCursor = screen::kGraphFirstX;
     screen::DrawGraphFrame();
@@ -83,8 +86,10 @@ void RecordTone(AppState& app) {
         return;
     }
     PlotToneColumn(app);
-    Guard(WriteLine(app.WorkingFile, song::ToneLine(app.CurrentFrequency)));
+    const Text line = song::ToneLine(app.CurrentFrequency);
+    Guard(WriteLine(app.WorkingFile, line));
     app.WorkingSong.tones.push_back(app.CurrentFrequency);
+    app.WorkingFileBytes->append(line.view()).append(kLineEnd);
 }
 
 // Plays the whole working file inside this pass, one tone per PlaybackDelay. No StopTone at the

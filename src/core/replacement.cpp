@@ -243,10 +243,21 @@ bool IsForeignLink(const std::string& path) {
            IsForeignOwner(info.st_uid);
 }
 
+int SyncToDisk(const std::string& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return -1;
+    const int synced = ::fsync(descriptor);
+    const int error = errno;
+    ::close(descriptor);
+    errno = error;
+    return synced == 0 ? SyncDirectory(DirectoryOf(path)) : -1;
+}
+
 bool StartReplacement(const std::string& path, Replacement& replacement,
-                      const ReplacementCallCheck& check, bool keep_existing) {
+                      const ReplacementCallCheck& check, bool keep_existing, bool own_file) {
     std::string replaced = path;
     std::optional<unsigned> mode;
+    bool there = false;  // something stands at the name, which the copy replaces
     if (keep_existing) {
         // Not even a dangling link is followed: the copy is placed at the name itself.
         struct stat info {};
@@ -255,6 +266,18 @@ bool StartReplacement(const std::string& path, Replacement& replacement,
             return false;
         }
         if (errno != ENOENT) return false;
+    } else if (own_file) {
+        struct stat info {};
+        if (Checked(check, "link", [&] { return ::lstat(path.c_str(), &info); }) == 0) {
+            if (S_ISDIR(info.st_mode)) {
+                errno = EISDIR;
+                return false;
+            }
+            there = true;
+            if (S_ISREG(info.st_mode)) mode = info.st_mode & 0777;
+        } else if (errno != ENOENT) {
+            return false;
+        }
     } else if (!FollowLinks(replaced, check) || !ModeOfReplaced(replaced, mode, check)) {
         return false;
     }
@@ -272,13 +295,14 @@ bool StartReplacement(const std::string& path, Replacement& replacement,
         errno = error;
         return false;
     }
-    replacement = {std::move(replaced), std::move(copy), descriptor, mode.has_value(),
-                   keep_existing};
+    replacement = {std::move(replaced), std::move(copy), descriptor, there || mode.has_value(),
+                   keep_existing, !own_file};
     return true;
 }
 
 ReplacementStep FinishReplacement(Replacement& replacement, const ReplacementCallCheck& check) {
-    if (Checked(check, "flush", [&] { return ::fsync(replacement.descriptor); }) != 0) {
+    if (replacement.durable &&
+        Checked(check, "flush", [&] { return ::fsync(replacement.descriptor); }) != 0) {
         return ReplacementStep::Flush;
     }
     if (!Place(replacement, check)) {
@@ -292,7 +316,7 @@ ReplacementStep FinishReplacement(Replacement& replacement, const ReplacementCal
         return ReplacementStep::Close;
     }
     // The directory entry goes to the disk too, so that a power cut finds the new file.
-    if (Checked(check, "flush",
+    if (replacement.durable && Checked(check, "flush",
                 [&] { return SyncDirectory(DirectoryOf(replacement.replaced_path)); }) != 0) {
         return ReplacementStep::FlushDirectory;
     }

@@ -20,14 +20,21 @@ struct Replacement {
     int descriptor = -1;         // the copy, open for writing
     bool replaces = false;       // a file was there when the copy began
     bool keep_existing = false;  // a file there by the end fails the placing (EEXIST)
+    bool durable = true;         // flushed to the disk before it takes its place
 };
 
 // Fails, with errno set, where a plain create of `path` would: the file may not be written, or
 // is no regular file, or is reached through a foreign link (EACCES); with `keep_existing`, also
 // when anything has the name, a link too (EEXIST), and then no link is ever followed. The copy
 // gets the old file's permission bits, or those a plain create would give.
+// With `own_file` the copy takes the place of whatever stands at the name, a link, a FIFO or a
+// socket included, never following a link, and it is not flushed on the way (the working file,
+// which an edit replaces at every key and the program flushes now and then: SyncToDisk).
 bool StartReplacement(const std::string& path, Replacement& replacement,
-                      const ReplacementCallCheck& check = {}, bool keep_existing = false);
+                      const ReplacementCallCheck& check = {}, bool keep_existing = false,
+                      bool own_file = false);
+// The file of `path` and its directory entry flushed to the disk.
+int SyncToDisk(const std::string& path);
 
 enum class ReplacementStep { Done, Flush, Place, Close, FlushDirectory };
 // For tests: copies are made as on a file system without unnamed files, with a hidden name.

@@ -145,10 +145,13 @@ Result<bool> CreateFile(TextFileHandle& file) {
     return Open(file, FileState::OpenForWriting, "create", CreateOwnFile);
 }
 
-Result<bool> CreateReplacement(TextFileHandle& file) {
+Result<bool> CreateReplacement(TextFileHandle& file, bool own_file) {
     if (file.state == FileState::Unbound) return false;
     if (Status closed = CloseIfOpen(file); !closed) return closed.failure();
-    if (!StartReplacement(file.name, file.replacement, FileFaultCheck(file.name))) return false;
+    if (!StartReplacement(file.name, file.replacement, FileFaultCheck(file.name), false,
+                          own_file)) {
+        return false;
+    }
     file.descriptor = file.replacement.descriptor;
     file.state = FileState::OpenForWriting;
     return true;
@@ -174,6 +177,14 @@ Status DeleteFile(TextFileHandle& file) {
     const std::string path = file.name;
     if (System("delete", file, [&] { return ::unlink(path.c_str()); }) != 0) {
         return Fail(errno, "delete", file);
+    }
+    return Done{};
+}
+
+Status SyncToDisk(const TextFileHandle& file) {
+    const std::string path = file.name;
+    if (System("flush", file, [&] { return ::SyncToDisk(path); }) != 0) {
+        return Fail(ErrorNumberOfWrite(errno), "flush", file);
     }
     return Done{};
 }

@@ -69,7 +69,11 @@ Result<bool> CreateFile(TextFileHandle& file);
 // failure on the way leaves the old file as it was. Fails where the plain create would (the
 // file may not be written, or is no regular file); writes through a symbolic link to its
 // target, and the new file keeps the old one's permission bits.
-Result<bool> CreateReplacement(TextFileHandle& file);
+// With `own_file` (the working file, rewritten at every edit) the copy replaces whatever stands
+// at the name, never through a link, and goes to the disk only with a SyncToDisk.
+Result<bool> CreateReplacement(TextFileHandle& file, bool own_file = false);
+// Guarded: the closed file of the handle's name flushed to the disk, with its directory entry.
+Status SyncToDisk(const TextFileHandle& file);
 // Guarded operations. Closing a replacement flushes it to the disk and puts it in place; a
 // replacement that cannot take its place fails `unplaced`, as its create would have.
 Status CloseFile(TextFileHandle& file);

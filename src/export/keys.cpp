@@ -6,20 +6,6 @@
 #include "platform/hardware.h"
 
 namespace exporter {
-namespace {
-
-constexpr double kKeyOfA4 = 69.0;
-constexpr double kHzOfA4 = 440.0;
-
-}  // namespace
-
-double KeyHz(double key) { return kHzOfA4 * std::exp2((key - kKeyOfA4) / 12.0); }
-
-double KeyOf(double hz) { return kKeyOfA4 + 12.0 * std::log2(hz / kHzOfA4); }
-
-double SpeakerPitchOf(std::uint16_t hz) {
-    return static_cast<double>(platform::kTimerClockHz) / (platform::kTimerClockHz / hz);
-}
 
 std::vector<Run> RunsOf(const song::Song& song) {
     std::vector<Run> runs;

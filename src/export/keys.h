@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "song/pitch.h"
 #include "song/song.h"
 
 namespace exporter {
 
-// A fractional key is a key bent by that many semitones.
-double KeyHz(double key);
-double KeyOf(double hz);
-// 1193181 / (1193181 div hz): what the speaker sounds for a tone above 18 Hz.
-double SpeakerPitchOf(std::uint16_t hz);
+// The keys and the speaker's pitch, as the song's edits have them.
+using song::KeyHz;
+using song::KeyOf;
+using song::SpeakerPitchOf;
 
 // A run of one sound: a tone, or none for a rest. A tone sounds on over the steps of 18 Hz or
 // less after it and over the same tone again (the speaker does not start it anew); a rest is

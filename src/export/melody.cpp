@@ -5,13 +5,13 @@
 #include <limits>
 
 #include "platform/hardware.h"
+#include "song/pitch.h"
 
 namespace exporter {
 namespace {
 
 // Times put on the grid are compared with this much room for the rounding of seconds.
 constexpr double kSlack = 1e-9;
-constexpr double kLowestToneHz = platform::kSpeakerSilentMaxHz + 0.5;
 
 double Origin(const std::vector<MelodyNote>& notes) {
     double origin = std::numeric_limits<double>::infinity();
@@ -61,7 +61,7 @@ std::vector<Placed> Place(const std::vector<MelodyNote>& notes, double step_s, M
     const double origin = Origin(notes);
     std::vector<Placed> placed;
     for (const MelodyNote& note : notes) {
-        if (note.hz < kLowestToneHz) ++steps.moved_up;
+        if (note.hz < song::kLowestPitchHz) ++steps.moved_up;
         const auto tone = SpeakerToneOf(note.hz);
         if (!tone) {
             ++steps.dropped;
@@ -103,40 +103,6 @@ std::uint16_t FittingDelayMs(const std::vector<MelodyNote>& notes) {
     return kShortestFittingDelayMs;
 }
 
-std::optional<std::uint16_t> SpeakerToneOf(double hz) {
-    const double clock = platform::kTimerClockHz;
-    // Tone 65535 sounds a little higher: the highest pitch there is.
-    const double highest_pitch = clock / std::floor(clock / 65535.0);
-    if (!(hz > 0.0) || hz > highest_pitch + 0.5) return std::nullopt;
-    while (hz < kLowestToneHz) hz *= 2.0;
-    // The divisors around the pitch, and those of the whole Hz around it (low tones, whose
-    // divisors lie far apart); of the divisors some whole Hz gives, the one whose pitch lies
-    // nearest, and of the whole Hz that give it, the one nearest what it sounds, so that a tone
-    // and the pitch it sounds name each other.
-    std::vector<double> divisors;
-    const double around = std::floor(clock / hz);
-    for (double divisor = std::max(1.0, around - 1); divisor <= around + 2; ++divisor) {
-        divisors.push_back(divisor);
-    }
-    for (const double tone : {std::round(hz) - 1, std::round(hz), std::round(hz) + 1}) {
-        if (tone >= kLowestToneHz) divisors.push_back(std::floor(clock / tone));
-    }
-    double best_tone = 0.0;
-    double best_error = 0.0;
-    for (const double divisor : divisors) {
-        const double lowest = std::floor(clock / (divisor + 1)) + 1;
-        const double highest = std::min(std::floor(clock / divisor), 65535.0);
-        if (lowest > highest || highest < kLowestToneHz) continue;
-        const double pitch = clock / divisor;
-        const double error = std::abs(pitch - hz);
-        if (best_tone == 0.0 || error < best_error) {
-            best_tone = std::clamp(std::round(pitch), std::max(lowest, 19.0), highest);
-            best_error = error;
-        }
-    }
-    if (best_tone == 0.0) return std::nullopt;
-    return static_cast<std::uint16_t>(best_tone);
-}
 
 MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
                     std::size_t most) {

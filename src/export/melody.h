@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "song/pitch.h"
 #include "song/song.h"
 
 namespace exporter {
@@ -42,11 +43,8 @@ inline constexpr std::uint16_t kShortestFittingDelayMs = 10;
 // The grid begins at the first note's start.
 std::uint16_t FittingDelayMs(const std::vector<MelodyNote>& notes);
 
-// The speaker's tone nearest `hz`: a whole Hz whose pitch, 1193181 / (1193181 div Hz), lies
-// closest to it; of the whole Hz that sound that pitch, the one nearest it, so that the tone of
-// a tone's own pitch is that tone. Pitches the speaker cannot sound (18 Hz or less) are moved
-// up by octaves; those above what tone 65535 sounds (66288 Hz) are none.
-std::optional<std::uint16_t> SpeakerToneOf(double hz);
+// The speaker's tone nearest a pitch, as the song's edits choose it too.
+using song::SpeakerToneOf;
 
 struct MelodySteps {
     std::vector<std::uint16_t> tones;  // a rest as song::kRestHz

@@ -9,11 +9,14 @@ namespace platform {
 inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kSpace = 32;
+inline constexpr std::uint8_t kCtrlY = 25;
+inline constexpr std::uint8_t kCtrlZ = 26;
 
 // Second codes of extended keys.
 inline constexpr std::uint8_t kF1 = 59;
 inline constexpr std::uint8_t kF2 = 60;
 inline constexpr std::uint8_t kF3 = 61;
+inline constexpr std::uint8_t kF4 = 62;
 inline constexpr std::uint8_t kAlt1 = 120;
 inline constexpr std::uint8_t kAlt6 = 125;
 

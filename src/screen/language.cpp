@@ -31,6 +31,33 @@ constexpr ScreenText kTexts[] = {
     {"Vyska tonu:", 275, "Pitch step:", 0, 226, 324},
     {"Ekvalizer", 313, "Equalizer", 0, 226, 399},
     {"Spozdeni", 488, "Delay", 0, 456, 520},
+    // The editor's: its labels end in column 478, before their value boxes at 480.
+    {"Vrandolk v1.0 - editor skladby", 320, "Vrandolk v1.0 - song editor", 0, 6, 634},
+    {"krok    Hz   nota       klavesa", 12 + 4 * 31, "step    Hz   note       key",
+     12 + 4 * 27, 6, 379},
+    {"Krok:", 479 - 4 * 5, "Step:", 479 - 4 * 5, 386, 479},
+    {"Vyber:", 479 - 4 * 6, "Selected:", 479 - 4 * 9, 386, 479},
+    {"Spozdeni:", 479 - 4 * 9, "Delay:", 479 - 4 * 6, 386, 479},
+    {"Vyska tonu:", 479 - 4 * 11, "Pitch step:", 479 - 4 * 11, 386, 479},
+    {"Soubor:", 479 - 4 * 7, "File:", 479 - 4 * 5, 386, 479},
+    {"Interpret:", 479 - 4 * 10, "Artist:", 479 - 4 * 7, 386, 479},
+    {"Skladba:", 479 - 4 * 8, "Song:", 479 - 4 * 5, 386, 479},
+    {"Rok:", 479 - 4 * 4, "Year:", 479 - 4 * 5, 386, 479},
+    {"Prava:", 479 - 4 * 6, "Rights:", 479 - 4 * 7, 386, 479},
+    {"Typ:", 479 - 4 * 4, "Type:", 479 - 4 * 5, 386, 479},
+    {"Poznamky:", 479 - 4 * 9, "Notes:", 479 - 4 * 6, 386, 479},
+    {"Editor: F4/Esc - zpet, sipky/PgUp/PgDn/Home/End - pohyb", 320,
+     "Editor: F4/Esc - back, arrows/PgUp/PgDn/Home/End - move", 0, 6, 634},
+    {"a-z: ton na kurzoru, . - pauza, Del/Backspace - smaz, Ins - kopie", 320,
+     "a-z: tone at the cursor, . - rest, Del/Backspace - delete, Ins - copy", 0, 6, 634},
+    {"SHIFT+sipky - vyber, CTRL+C/X/V - kopie/vyjmi/vloz", 320,
+     "SHIFT+arrows - select, CTRL+C/X/V - copy/cut/paste", 0, 6, 634},
+    {"CTRL+sipka nahoru/dolu - o pultonu (+SHIFT o oktavu)", 320,
+     "CTRL+arrow up/down - a semitone (+SHIFT an octave)", 0, 6, 634},
+    {"CTRL+Z - zpet, CTRL+Y - znovu, Space - prehraj od kurzoru", 320,
+     "CTRL+Z - undo, CTRL+Y - redo, Space - play from the cursor", 0, 6, 634},
+    {"[ ] - spozdeni, 0-9 +-*/ - vyska tonu, ALT+1..6 - texty", 320,
+     "[ ] - delay, 0-9 +-*/ - pitch step, ALT+1..6 - texts", 0, 6, 634},
 };
 
 }  // namespace
@@ -43,10 +70,15 @@ std::span<const ScreenText> ScreenTexts() { return kTexts; }
 
 Placed InCurrentLanguage(std::string_view czech, int x) {
     if (current == Language::Czech) return {czech, x};
+    // A text may stand in two places (the main screen's labels and the editor's).
     for (const ScreenText& text : kTexts) {
-        if (text.czech == czech) return {text.english, text.english_x != 0 ? text.english_x : x};
+        if (text.czech == czech && text.czech_x == x) {
+            return {text.english, text.english_x != 0 ? text.english_x : x};
+        }
     }
     return {czech, x};
 }
+
+std::string_view RestWord() { return current == Language::Czech ? "pauza" : "rest"; }
 
 }  // namespace screen

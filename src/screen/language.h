@@ -36,5 +36,7 @@ struct Placed {
     int x;
 };
 Placed InCurrentLanguage(std::string_view czech, int x);
+// What the editor calls a step above hearing.
+std::string_view RestWord();
 
 }  // namespace screen

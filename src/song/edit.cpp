@@ -146,7 +146,7 @@ Result<Change> Transpose(const EditedSong& edited, int semitones) {
         const auto tone = IsSpeakerPitch(pitch) ? SpeakerToneOf(pitch) : std::nullopt;
         if (!tone) {
             return Failure{0, "step " + std::to_string(k + 1),
-                           std::to_string(hz) + " Hz would leave 19 to 65535 Hz", false};
+                           "a tone would leave 19 to 65535 Hz", false};
         }
         moved.push_back(*tone);
     }

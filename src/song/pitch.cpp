@@ -12,8 +12,6 @@ namespace {
 constexpr double kKeyOfA4 = 69.0;
 constexpr double kHzOfA4 = 440.0;
 constexpr double kClockHz = platform::kTimerClockHz;
-// The lowest whole tone that sounds, less half a Hz: a pitch a whole tone rounds to.
-constexpr double kLowestToneHz = platform::kSpeakerSilentMaxHz + 0.5;
 
 // Tone 65535 sounds a little higher: the highest pitch there is.
 double HighestPitchHz() { return kClockHz / std::floor(kClockHz / 65535.0); }
@@ -26,11 +24,11 @@ double KeyOf(double hz) { return kKeyOfA4 + 12.0 * std::log2(hz / kHzOfA4); }
 
 double SpeakerPitchOf(std::uint16_t hz) { return kClockHz / (platform::kTimerClockHz / hz); }
 
-bool IsSpeakerPitch(double hz) { return hz >= kLowestToneHz && hz <= HighestPitchHz() + 0.5; }
+bool IsSpeakerPitch(double hz) { return hz >= kLowestPitchHz && hz <= HighestPitchHz() + 0.5; }
 
 std::optional<std::uint16_t> SpeakerToneOf(double hz) {
     if (!(hz > 0.0) || hz > HighestPitchHz() + 0.5) return std::nullopt;
-    while (hz < kLowestToneHz) hz *= 2.0;
+    while (hz < kLowestPitchHz) hz *= 2.0;
     // The divisors around the pitch, and those of the whole Hz around it (low tones, whose
     // divisors lie far apart); of the divisors some whole Hz gives, the one whose pitch lies
     // nearest, and of the whole Hz that give it, the one nearest what it sounds, so that a tone
@@ -41,14 +39,14 @@ std::optional<std::uint16_t> SpeakerToneOf(double hz) {
         divisors.push_back(divisor);
     }
     for (const double tone : {std::round(hz) - 1, std::round(hz), std::round(hz) + 1}) {
-        if (tone >= kLowestToneHz) divisors.push_back(std::floor(kClockHz / tone));
+        if (tone >= kLowestPitchHz) divisors.push_back(std::floor(kClockHz / tone));
     }
     double best_tone = 0.0;
     double best_error = 0.0;
     for (const double divisor : divisors) {
         const double lowest = std::floor(kClockHz / (divisor + 1)) + 1;
         const double highest = std::min(std::floor(kClockHz / divisor), 65535.0);
-        if (lowest > highest || highest < kLowestToneHz) continue;
+        if (lowest > highest || highest < kLowestPitchHz) continue;
         const double pitch = kClockHz / divisor;
         const double error = std::abs(pitch - hz);
         if (best_tone == 0.0 || error < best_error) {

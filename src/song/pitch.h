@@ -7,7 +7,12 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/hardware.h"
+
 namespace song {
+
+// Below this a pitch has no tone of its own: a tone of 18 Hz or less sounds nothing new.
+inline constexpr double kLowestPitchHz = platform::kSpeakerSilentMaxHz + 0.5;
 
 // A fractional key is a key bent by that many semitones.
 double KeyHz(double key);

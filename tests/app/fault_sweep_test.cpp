@@ -42,8 +42,11 @@ struct Calls {
     bool places = false;  // the call that puts a saved song in place
 };
 
-std::vector<Calls> RecordingCalls(int lines) {
-    return {{"create vrandolk.tmp", 1, Role::DiskError},
+// The first recording of a run first keeps the working file an earlier run may have left, for
+// Ctrl+Z; later ones know what this run wrote.
+std::vector<Calls> RecordingCalls(int lines, bool first) {
+    return {{"open vrandolk.tmp", first ? 1 : 0, Role::Silent},
+            {"create vrandolk.tmp", 1, Role::DiskError},
             {"write vrandolk.tmp", lines, Role::Guarded},
             {"close vrandolk.tmp", 1, Role::Guarded}};
 }
@@ -84,8 +87,8 @@ struct Call {
 
 std::vector<Call> SessionCalls() {
     std::vector<Call> calls;
-    for (const auto& part : {RecordingCalls(10), SaveCalls(10, false), RecordingCalls(9),
-                             SaveCalls(9, true), kLoadPlayAndEnd}) {
+    for (const auto& part : {RecordingCalls(10, true), SaveCalls(10, false),
+                             RecordingCalls(9, false), SaveCalls(9, true), kLoadPlayAndEnd}) {
         for (const Calls& c : part) {
             for (int i = 0; i < c.times; ++i) calls.push_back({c.call, c.role, c.places});
         }
@@ -150,7 +153,9 @@ TEST_F(FaultSweepTest, EveryCallFailedInTurnEndsAsItShould) {
                     break;
                 }
             }
-            const std::string song = SongAfterFailureAt(n, calls);
+            // A silent failure lets the session run to its end.
+            const std::string song =
+                failed.role == Role::Silent ? kSecondSong : SongAfterFailureAt(n, calls);
             EXPECT_EQ(Exists("song.raw"), !song.empty()) << what;
             EXPECT_EQ(ReadFile("song.raw"), song) << what;
             const auto names = FileNames();

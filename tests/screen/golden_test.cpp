@@ -64,5 +64,40 @@ TEST_F(GoldenTest, ScreenWhileAPlayedKeyIsLit) {
     ExpectScreenMatches("key_lit", Snapshot());
 }
 
+// The editor: on no song, on a full song scrolled to its end, and with a selection, in either
+// language.
+std::vector<ScriptedInput> EditorOf(const std::vector<ScriptedInput>& keys) {
+    return Concat({{Extended(kF3), Extended(kF4)}, keys});
+}
+
+TEST_F(GoldenTest, TheEditor) {
+    std::string full = "Skupina A\r\nJarni\r\n1999\r\n-\r\nPisen\r\n-\r\n150\r\n";
+    for (int k = 0; k < 556; ++k) full += std::to_string(200 + (k * 37) % 900) + "\r\n";
+    struct Case {
+        const char* name;
+        std::string song;  // output.raw; none: no song to load
+        std::vector<ScriptedInput> keys;
+    };
+    const Case cases[] = {
+        {"editor_empty", "", {Extended(kF4)}},
+        {"editor_full_scrolled", full, EditorOf({Extended(79)})},
+        {"editor_selection", full,
+         EditorOf({Extended(80), Extended(80).Shift(), Extended(80).Shift(), Extended(80).Shift(),
+                   Key('3')})},
+    };
+    for (const auto language : {screen::Language::Czech, screen::Language::English}) {
+        for (const Case& c : cases) {
+            Fresh();
+            if (!c.song.empty()) WriteFile("output.raw", c.song);
+            screen::SetLanguage(language);
+            Run(c.keys);
+            screen::SetLanguage(screen::Language::Czech);
+            const bool english = language == screen::Language::English;
+            ExpectScreenMatches(std::string(c.name) + (english ? "_english" : ""),
+                                headless::CaptureScreen());
+        }
+    }
+}
+
 }  // namespace
 }  // namespace test

@@ -130,15 +130,19 @@ TEST(EditTest, WhatHasNothingToActOnOrWouldPassTheBoundIsRefused) {
         {"a paste of nothing", Edited({100}, 0), [](const EditedSong& e) { return Paste(e, {}); },
          "nothing was copied"},
         {"a transposition past the highest tone", Edited({440, 19000}, 0),
-         [](const EditedSong& e) { return Transpose(e, 24); }, "19000 Hz would leave 19 to 65535"},
+         [](const EditedSong& e) { return Transpose(e, 24); }, "a tone would leave 19 to 65535"},
         {"below the lowest", Edited({30, 440}, 0),
-         [](const EditedSong& e) { return Transpose(e, -12); }, "30 Hz would leave"},
+         [](const EditedSong& e) { return Transpose(e, -12); }, "would leave 19 to 65535 Hz"},
         {"an empty song", Edited({}, 0), [](const EditedSong& e) { return Transpose(e, 1); },
          "no steps to transpose"},
     };
     for (const Case& c : cases) {
         const Result<Change> change = c.edit(c.before);
         ASSERT_FALSE(change) << c.what;
+        if (c.says.find("would leave") != std::string::npos) {
+            EXPECT_EQ(change.failure().place, c.before.song.tones[0] == 30 ? "step 1" : "step 2")
+                << c.what << ": the step named";
+        }
         EXPECT_NE(change.failure().message.find(c.says), std::string::npos)
             << c.what << ": " << change.failure().message;
     }
