@@ -17,8 +17,6 @@
 #include "platform/speaker.h"
 #include "screen/frame.h"
 #include "screen/indicators.h"
-#include "screen/meters.h"
-#include "song/song_format.h"
 
 namespace {
 
@@ -63,13 +61,7 @@ void DrawMainScreen(AppState& app) {
     ShowPitchStep(app);
     ShowDelay(app);
     for (std::uint8_t n = 1; n <= kInfoFieldCount; ++n) ShowField(app, n);
-    screen::DrawGraphFrame();
-    app.GraphCursor = screen::kGraphFirstX;
-    for (std::size_t k = 0; k < app.WorkingSong.tones.size() && k < song::kLoadToneLimit; ++k) {
-        app.CurrentFrequency = app.WorkingSong.tones[k];
-        app.BarCount = screen::BarsOf(app.CurrentFrequency);
-        PlotToneColumn(app);
-    }
+    PlotWorkingSong(app);
     app.StatusDirty = true;  // the indicators, at the end of the pass
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/app_state.h"
 #include "screen/fields.h"
+#include "screen/frame.h"
 #include "screen/keyboard.h"
 #include "screen/meters.h"
 
@@ -15,6 +16,17 @@ void ShowFrequency(const AppState& app) { screen::ShowFrequency(app.CurrentFrequ
 void PlotToneColumn(AppState& app) {
     screen::PlotToneColumn(app.GraphCursor, app.CurrentFrequency, app.BarCount);
     ++app.GraphCursor;
+}
+
+void PlotWorkingSong(AppState& app) {
+    screen::DrawGraphFrame();
+    app.GraphCursor = screen::kGraphFirstX;
+    const auto& tones = app.WorkingSong.tones;
+    for (std::size_t k = 0; k < tones.size() && app.GraphCursor < screen::kGraphEndX; ++k) {
+        app.CurrentFrequency = tones[k];
+        app.BarCount = screen::BarsOf(app.CurrentFrequency);
+        PlotToneColumn(app);
+    }
 }
 
 int PlottedTones(const AppState& app) { return app.GraphCursor - screen::kGraphFirstX; }

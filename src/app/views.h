@@ -11,6 +11,8 @@ void DrawEqualizer(AppState& app);
 void ShowFrequency(const AppState& app);
 // The column of CurrentFrequency at GraphCursor, which moves on by one.
 void PlotToneColumn(AppState& app);
+// The graph cleared, then a column for each tone of the working song that it has room for.
+void PlotWorkingSong(AppState& app);
 // The tones the graph shows since it was last cleared: the cursor's columns so far.
 int PlottedTones(const AppState& app);
 void ShowPitchStep(const AppState& app);

@@ -6,8 +6,6 @@
 #include "app/fatal.h"
 #include "app/views.h"
 #include "platform/announce.h"
-#include "screen/frame.h"
-#include "screen/meters.h"
 #include "song/song_format.h"
 
 namespace {
@@ -25,13 +23,7 @@ void Restore(AppState& app, const std::optional<std::string>& bytes) {
     KnowWorkingFile(app, bytes);
     app.WorkingSong = SongOfWorkingFile(app, bytes);
     TakeSongHeader(app, app.WorkingSong);
-    screen::DrawGraphFrame();
-    app.GraphCursor = screen::kGraphFirstX;
-    for (std::size_t k = 0; k < app.WorkingSong.tones.size() && k < song::kLoadToneLimit; ++k) {
-        app.CurrentFrequency = app.WorkingSong.tones[k];
-        app.BarCount = screen::BarsOf(app.CurrentFrequency);
-        PlotToneColumn(app);
-    }
+    PlotWorkingSong(app);
     ShowDelay(app);
     for (std::uint8_t n = 2; n <= kInfoFieldCount; ++n) ShowField(app, n);
 }
