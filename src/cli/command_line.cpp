@@ -23,32 +23,24 @@ constexpr std::string_view kUsage =
     "       vrandolk [-C DIR] --demo-songs DIR\n"
     "Melodies on a PC-speaker square wave. Without arguments the program starts in its window\n"
     "and keeps its files in the current directory.\n"
-    "\n"
-    "  -h, --help            show this text\n"
-    "      --version         show the version\n"
-    "  -C, --directory DIR   work in DIR: the working file, the songs and the exports are there\n"
-    "      --fullscreen      start full screen; Alt+Enter switches at any time\n"
-    "      --announce        speak what changes on the screen (speech-dispatcher)\n"
-    "      --lang LANG       the screen's texts in cs (Czech, the default) or en (English)\n"
-    "      --demo-songs DIR  copy the songs that come with the program into DIR, leaving\n"
-    "                        any song file of the same name there as it is\n"
-    "      --speaker SPEAKER what sounds the tones: card (the sound card), pcspkr (the PC\n"
-    "                        speaker's input device), pcspkr=DEVICE, or console (the\n"
-    "                        virtual console's speaker)\n"
-    "  play SONG             play SONG as F3 then Space would, without a window; - reads\n"
-    "                        standard input; --delay MS as for export, --speaker as above\n"
-    "      --loop            play it again from the start until stopped (Ctrl-C)\n";
-// Then the export's lines, which name its formats, and these:
-constexpr std::string_view kExportOptions =
-    "  -n, --no-clobber      leave an existing OUTPUT alone and fail\n"
-    "  -q, --quiet           no progress line and no warnings\n";
-// Then the import's line, and these; then the formats.
-constexpr std::string_view kImportOptions =
-    "      --delay MS        every step lasts MS milliseconds, 1 to 65535 (else the longest\n"
-    "                        that keeps every note, at least 10)\n"
-    "      --track N         of a MIDI file, only the notes of track N (1 the first)\n"
-    "      --revised-octave  of a ringtone without o=, octave 4 rather than 6\n"
-    "      --type-of-song T  the song's type of song (\"imported\")\n";
+    "\n";
+
+// The numbers the options take: their checks and their help say the same.
+struct Range {
+    long lowest;
+    long highest;
+};
+constexpr Range kDelayRange{0, 65535};
+constexpr Range kImportDelayRange{1, 65535};
+constexpr Range kRateRange{8000, 192000};
+constexpr Range kTrackRange{1, 65535};
+
+std::string Span(Range range) {
+    return std::to_string(range.lowest) + " to " + std::to_string(range.highest);
+}
+
+// An option that a command's own line names ("-n and -q as for export") is not listed again.
+constexpr const char* kNotListed = "";
 
 constexpr std::size_t kHelpWidth = 90;
 constexpr std::size_t kTextColumn = 24;
@@ -92,38 +84,64 @@ std::string FormatStart(const exporter::Format& format) {
     return start + (in && out ? "in, out" : in ? "in" : "out");
 }
 
-// The help, its lines of the formats made from their table.
-std::string Help() {
-    using exporter::NamesOf;
-    std::string rates =
-        "samples a second, 8000 to 192000 (" + std::to_string(exporter::kDefaultRateHz) + ")";
-    std::string formats;
+// "  -C, --directory DIR", "      --fullscreen": an option as its line of the help begins.
+std::string OptionStart(const CLI::Option& option) {
+    const auto& shorts = option.get_snames();
+    std::string start = shorts.empty() ? "      " : "  -" + shorts.front() + ", ";
+    start += "--" + option.get_lnames().front();
+    const std::string type = option.get_type_name();
+    return type.empty() ? start : start + " " + type;
+}
+
+// The options of `app` with their descriptions, in the order they were made; a command's own
+// -h is the program's.
+std::string OptionsHelp(const CLI::App& app) {
+    std::string help;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_group().empty() || option->get_lnames().empty()) continue;
+        if (app.get_parent() != nullptr && option == app.get_help_ptr()) continue;
+        help += Entry(OptionStart(*option), option->get_description());
+    }
+    return help;
+}
+
+// "  export SONG OUTPUT" and what it does, then its options.
+std::string CommandHelp(const CLI::App& command) {
+    std::string start = "  " + command.get_name();
+    for (const CLI::Option* option : command.get_options()) {
+        if (option->get_lnames().empty() && option->get_snames().empty()) {
+            start += " " + option->get_name();  // a positional argument
+        }
+    }
+    return Entry(start, command.get_description()) + OptionsHelp(command);
+}
+
+// The help: the usage, every option and command as it describes itself, and the formats from
+// their table.
+std::string Help(const CLI::App& app) {
+    std::string help = std::string(kUsage) + OptionsHelp(app);
+    for (const char* name : {"play", "export", "import"})
+        help += CommandHelp(*app.get_subcommand(name));
+    help +=
+        "\nFormats, by the file's extension or -t TYPE (in: import reads it; out: export "
+        "writes it):\n";
+    for (const exporter::Format& format : exporter::Formats()) {
+        help += Entry(FormatStart(format), format.help);
+    }
+    return help;
+}
+
+// What --rate says: the range, the default and the formats' own rates.
+std::string RateHelp() {
+    std::string rates = "samples a second, " + Span(kRateRange) + " (" +
+                        std::to_string(exporter::kDefaultRateHz) + ")";
     for (const exporter::Format& format : exporter::Formats()) {
         if (!format.rates_hz.empty()) {
             rates +=
                 "; " + std::string(format.label) + " takes " + exporter::RatesOf(format, " and ");
         }
-        formats += Entry(FormatStart(format), format.help);
     }
-    return std::string(kUsage) +
-           Entry("  export SONG OUTPUT",
-                 "render SONG as it plays into OUTPUT: " + NamesOf(Way::Out, ".", " ", " or ") +
-                     ";\n- as SONG reads standard input, - as OUTPUT "
-                     "writes standard output") +
-           Entry("  -t, --type TYPE",
-                 "the format, whatever OUTPUT's name: " + NamesOf(Way::Out, "", " ", " ")) +
-           Entry("      --delay MS",
-                 "every step lasts MS milliseconds, 0 to 65535 (else the song's)") +
-           Entry("      --rate HZ", rates) + std::string(kExportOptions) +
-           Entry("  import INPUT OUTPUT",
-                 "make a song file of a melody: " + NamesOf(Way::In, ".", " ", " or ") + " (-t " +
-                     NamesOf(Way::In, "", ", ", ", ") +
-                     "); - as INPUT reads standard input, - as OUTPUT writes standard output; "
-                     "-n and -q as for export") +
-           std::string(kImportOptions) +
-           "\nFormats, by the file's extension or -t TYPE (in: import reads it; out: export "
-           "writes it):\n" +
-           formats;
+    return rates;
 }
 
 // card, pcspkr, pcspkr=DEVICE or console.
@@ -157,9 +175,9 @@ std::optional<long> DecimalOf(const std::string& text) {
     return value;
 }
 
-CLI::Validator Decimal(long lowest, long highest) {
+CLI::Validator Decimal(Range range) {
     return CLI::Validator(
-        [lowest, highest](std::string& text) -> std::string {
+        [lowest = range.lowest, highest = range.highest](std::string& text) -> std::string {
             const auto value = DecimalOf(text);
             if (!value) return "not a whole number: " + text;
             if (*value < lowest || *value > highest) {
@@ -185,32 +203,85 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                              std::ostream& err) {
     CommandLine command;
     CLI::App app("", "vrandolk");
-    app.set_help_flag("-h,--help");
-    app.set_version_flag("--version", "vrandolk " VRANDOLK_VERSION);
+    app.set_help_flag("-h,--help", "show this text");
+    app.set_version_flag("--version", "vrandolk " VRANDOLK_VERSION, "show the version");
     std::string directory;
-    app.add_option("-C,--directory", directory);
-    app.add_flag("--fullscreen", command.full_screen);
-    app.add_flag("--announce", command.announce);
+    app.add_option("-C,--directory", directory,
+                   "work in DIR: the working file, the songs and the exports are there")
+        ->type_name("DIR");
+    app.add_flag("--fullscreen", command.full_screen,
+                 "start full screen; Alt+Enter switches at any time");
+    app.add_flag("--announce", command.announce,
+                 "speak what changes on the screen (speech-dispatcher)");
     std::string language;
     CLI::Option* language_option =
-        app.add_option("--lang", language)->check(CLI::IsMember({"cs", "en"}));
-    CLI::Option* demo_songs = app.add_option("--demo-songs", command.demo_songs);
+        app.add_option("--lang", language,
+                       "the screen's texts in cs (Czech, the default) or en (English)")
+            ->check(CLI::IsMember({"cs", "en"}).description(""))
+            ->type_name("LANG");
+    CLI::Option* demo_songs =
+        app.add_option("--demo-songs", command.demo_songs,
+                       "copy the songs that come with the program into DIR, leaving\nany song "
+                       "file of the same name there as it is")
+            ->type_name("DIR");
     std::string speaker;
-    CLI::Option* speaker_option = app.add_option("--speaker", speaker)->check(Speaker());
-    CLI::App* export_command = app.add_subcommand("export");
+    CLI::Option* speaker_option =
+        app.add_option("--speaker", speaker,
+                       "what sounds the tones: card (the sound card), pcspkr (the PC\nspeaker's "
+                       "input device), pcspkr=DEVICE, or console (the\nvirtual console's "
+                       "speaker)")
+            ->check(Speaker())
+            ->type_name("SPEAKER");
+
+    CLI::App* play_command = app.add_subcommand(
+        "play",
+        "play SONG as F3 then Space would, without a window; - reads\nstandard input; --delay "
+        "MS as for export, --speaker as above");
+    auto& play = command.play_command;
+    play_command->add_option("SONG", play.song)->required();
+    std::string play_delay_ms;
+    CLI::Option* play_delay = play_command->add_option("--delay", play_delay_ms)
+                                  ->check(Decimal(kDelayRange))
+                                  ->group(kNotListed);
+    play_command->add_flag("--loop", play.loop,
+                           "play it again from the start until stopped (Ctrl-C)");
+    play_command->add_flag("-q,--quiet", play.quiet)->group(kNotListed);
+    play_command->fallthrough();  // --speaker and -C are the program's, before or after
+
+    CLI::App* export_command = app.add_subcommand(
+        "export",
+        "render SONG as it plays into OUTPUT: " + exporter::NamesOf(Way::Out, ".", " ", " or ") +
+            ";\n- as SONG reads standard input, - as OUTPUT writes standard output");
     auto& options = command.export_options;
     export_command->add_option("SONG", options.song)->required();
     export_command->add_option("OUTPUT", options.output)->required();
     std::string delay_ms;
     std::string rate_hz;
     std::string type;
-    CLI::Option* delay = export_command->add_option("--delay", delay_ms)->check(Decimal(0, 65535));
-    CLI::Option* rate = export_command->add_option("--rate", rate_hz)->check(Decimal(8000, 192000));
-    CLI::Option* type_option = export_command->add_option("-t,--type", type);
-    export_command->add_flag("-n,--no-clobber", options.no_clobber);
-    export_command->add_flag("-q,--quiet", options.quiet);
+    CLI::Option* type_option = export_command
+                                   ->add_option("-t,--type", type,
+                                                "the format, whatever OUTPUT's name: " +
+                                                    exporter::NamesOf(Way::Out, "", " ", " "))
+                                   ->type_name("TYPE");
+    CLI::Option* delay = export_command
+                             ->add_option("--delay", delay_ms,
+                                          "every step lasts MS milliseconds, " + Span(kDelayRange) +
+                                              " (else the song's)")
+                             ->check(Decimal(kDelayRange))
+                             ->type_name("MS");
+    CLI::Option* rate = export_command->add_option("--rate", rate_hz, RateHelp())
+                            ->check(Decimal(kRateRange))
+                            ->type_name("HZ");
+    export_command->add_flag("-n,--no-clobber", options.no_clobber,
+                             "leave an existing OUTPUT alone and fail");
+    export_command->add_flag("-q,--quiet", options.quiet, "no progress line and no warnings");
     export_command->fallthrough();  // -C may follow the command too
-    CLI::App* import_command = app.add_subcommand("import");
+
+    CLI::App* import_command = app.add_subcommand(
+        "import", "make a song file of a melody: " + exporter::NamesOf(Way::In, ".", " ", " or ") +
+                      " (-t " + exporter::NamesOf(Way::In, "", ", ", ", ") +
+                      "); - as INPUT reads standard input, - as OUTPUT writes standard output; "
+                      "-n and -q as for export");
     auto& import = command.import_command;
     import_command->add_option("INPUT", import.input)->required();
     import_command->add_option("OUTPUT", import.output)->required();
@@ -218,24 +289,30 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     std::string track;
     std::string import_type;
     CLI::Option* import_delay =
-        import_command->add_option("--delay", import_delay_ms)->check(Decimal(1, 65535));
+        import_command
+            ->add_option("--delay", import_delay_ms,
+                         "every step lasts MS milliseconds, " + Span(kImportDelayRange) +
+                             " (else the longest\nthat keeps every note, at least 10)")
+            ->check(Decimal(kImportDelayRange))
+            ->type_name("MS");
     CLI::Option* track_option =
-        import_command->add_option("--track", track)->check(Decimal(1, 65535));
-    CLI::Option* import_type_option = import_command->add_option("-t,--type", import_type);
-    import_command->add_flag("--revised-octave", import.import.revised_default_octave);
-    import_command->add_option("--type-of-song", import.import.type_of_song);
-    import_command->add_flag("-n,--no-clobber", import.no_clobber);
-    import_command->add_flag("-q,--quiet", import.quiet);
+        import_command
+            ->add_option("--track", track,
+                         "of a MIDI file, only the notes of track N (1 the first)")
+            ->check(Decimal(kTrackRange))
+            ->type_name("N");
+    CLI::Option* import_type_option =
+        import_command->add_option("-t,--type", import_type)->group(kNotListed);
+    import_command->add_flag("--revised-octave", import.import.revised_default_octave,
+                             "of a ringtone without o=, octave 4 rather than 6");
+    import_command
+        ->add_option(
+            "--type-of-song", import.import.type_of_song,
+            "the song's type of song (\"" + std::string(exporter::kDefaultTypeOfSong) + "\")")
+        ->type_name("T");
+    import_command->add_flag("-n,--no-clobber", import.no_clobber)->group(kNotListed);
+    import_command->add_flag("-q,--quiet", import.quiet)->group(kNotListed);
     import_command->fallthrough();
-    CLI::App* play_command = app.add_subcommand("play");
-    auto& play = command.play_command;
-    play_command->add_option("SONG", play.song)->required();
-    std::string play_delay_ms;
-    CLI::Option* play_delay =
-        play_command->add_option("--delay", play_delay_ms)->check(Decimal(0, 65535));
-    play_command->add_flag("--loop", play.loop);
-    play_command->add_flag("-q,--quiet", play.quiet);
-    play_command->fallthrough();  // --speaker and -C are the program's, before or after
     // What no option takes is told by itself, an unknown option first: CLI11 would name every
     // argument left over, a correct one among them.
     for (CLI::App* each : {&app, export_command, import_command, play_command}) {
@@ -247,7 +324,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             throw CLI::ExtrasError(left, CLI::ExitCodes::ExtrasError);
         }
     } catch (const CLI::CallForHelp&) {
-        out << Help();
+        out << Help(app);
         command.action = CommandLine::Action::Exit;
         return command;
     } catch (const CLI::CallForVersion& version) {
