@@ -40,7 +40,7 @@ std::string Span(Range range) {
 }
 
 // An option that a command's own line names ("-n and -q as for export") is not listed again.
-constexpr const char* kNotListed = "";
+constexpr const char* kNotListed = "named by its command";
 
 constexpr std::size_t kHelpWidth = 90;
 constexpr std::size_t kTextColumn = 24;
@@ -98,7 +98,7 @@ std::string OptionStart(const CLI::Option& option) {
 std::string OptionsHelp(const CLI::App& app) {
     std::string help;
     for (const CLI::Option* option : app.get_options()) {
-        if (option->get_group().empty() || option->get_lnames().empty()) continue;
+        if (option->get_group() == kNotListed || option->get_lnames().empty()) continue;
         if (app.get_parent() != nullptr && option == app.get_help_ptr()) continue;
         help += Entry(OptionStart(*option), option->get_description());
     }
