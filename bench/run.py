@@ -9,6 +9,7 @@ import platform
 import sys
 import time
 
+import editor
 import export
 import formats
 import idle
@@ -58,6 +59,7 @@ BENCHMARKS = {
     "rhythm": rhythm.measure,
     "idle": idle.measure,
     "passes": passes.measure,
+    "editor": editor.measure,
     "startup": startup.measure,
     "memory": memory.measure,
     "export": export.measure,
@@ -70,7 +72,7 @@ BENCHMARKS = {
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "startup",
+DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "editor", "startup",
            "memory", "export", "formats", "pcspkr", "web"]
 
 

@@ -172,8 +172,8 @@ Text TypeText(int row, std::size_t limit, bool blanks) {
 
 void EditText(Editor& e, std::size_t index) {
     platform::Announce(sentence::EditStarts(static_cast<std::uint8_t>(index + 2), kInfoTextLimit));
-    const Text text = TypeText(screen::kEditorFirstTextRow + static_cast<int>(index),
-                               kInfoTextLimit, true);
+    const Text text =
+        TypeText(screen::kEditorFirstTextRow + static_cast<int>(index), kInfoTextLimit, true);
     platform::Announce(sentence::EditEnds(static_cast<std::uint8_t>(index + 2), text));
     Do(e, song::SetText(e.edited, index, text), EditorSaying::TextSet);
     Show(e);
@@ -193,15 +193,7 @@ void Load(Editor& e) {
     LoadSong(e.app, false);
     if (e.app.WorkingFileUndo.size() == remembered) return;  // nothing loaded
     e.app.WorkingFileUndo.pop_back();  // the visit is what the main screen takes back
-    song::Change change;
-    change.removed = e.edited.song.tones;
-    change.inserted = e.app.WorkingSong.tones;
-    change.delay_before = e.edited.song.delay_ms;
-    change.delay_after = e.app.WorkingSong.delay_ms;
-    change.info_before = e.edited.song.info;
-    change.info_after = e.app.WorkingSong.info;
-    change.cursor_before = e.edited.cursor;
-    change.anchor_before = e.edited.anchor;
+    song::Change change = song::Replacement(e.edited, e.app.WorkingSong);
     song::Apply(e.edited, change);
     e.history.Record(std::move(change));
     e.unflushed = true;
@@ -218,8 +210,7 @@ void PitchKey(Editor& e, std::uint8_t code) {
 }
 
 bool IsPitchKey(std::uint8_t code) {
-    return (code >= '0' && code <= '9') || code == '+' || code == '-' || code == '*' ||
-           code == '/';
+    return (code >= '0' && code <= '9') || code == '+' || code == '-' || code == '*' || code == '/';
 }
 
 // An extended key by its second code.
@@ -242,7 +233,7 @@ void ExtendedKey(Editor& e, const KeyStroke& key) {
             return Move(e, 0, key.shift);
         case 79:  // End: the last step
             return Move(e, last, key.shift);
-        case 141:  // Ctrl+Up
+        case 141:    // Ctrl+Up
         case 145: {  // Ctrl+Down
             const int by = (key.shift ? kOctave : kSemitones) * (key.second == 141 ? 1 : -1);
             return Do(e, song::Transpose(e.edited, by), EditorSaying::Transposed, by);
@@ -331,9 +322,10 @@ void RunEditor(AppState& app) {
         HandleKey(e, platform::ReadKeyStroke());
         const std::size_t at = e.edited.cursor;
         const auto& tones = e.edited.song.tones;
-        platform::Announce(sentence::StepAtCursor(at, tones.size(), at < tones.size() ? tones[at] : 0,
-                                                  sentence::CurrentLanguage()),
-                           platform::AnnounceKind::ToneReadout);
+        platform::Announce(
+            sentence::StepAtCursor(at, tones.size(), at < tones.size() ? tones[at] : 0,
+                                   sentence::CurrentLanguage()),
+            platform::AnnounceKind::ToneReadout);
     }
     Flush(e, true);
     TakeSongHeader(app, e.edited.song);

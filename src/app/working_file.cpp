@@ -82,10 +82,7 @@ void ReplaceWorkingFile(AppState& app, std::string_view bytes) {
     SayOnDiskError(sentence::RecordingFails(app.WorkingFileName));
     if (!Opened(CreateReplacement(app.WorkingFile, true))) AbortOnDiskError();
     RemoveOnFailure(app.WorkingFile.replacement.copy_path);
-    MemorySource source(bytes);
-    while (!song::AtSongEnd(source)) {
-        Guard(WriteLine(app.WorkingFile, song::ReadSongLine(source)));
-    }
+    Guard(WriteLines(app.WorkingFile, bytes));
     Guard(CloseFile(app.WorkingFile));
     RemoveOnFailure({});
     SayOnDiskError("");

@@ -211,16 +211,20 @@ std::span<const std::uint8_t> TextFileHandle::Buffered() {
 }
 
 Status WriteLine(TextFileHandle& file, const Text& text) {
-    if (file.state != FileState::OpenForWriting) return Fail(EBADF, "write", file);
     std::array<char, Text::kCapacity + kLineEnd.size()> line;
     const std::string_view chars = text.view();
     std::copy(kLineEnd.begin(), kLineEnd.end(),
               std::copy(chars.begin(), chars.end(), line.begin()));
-    const std::size_t length = chars.size() + kLineEnd.size();
+    return WriteLines(file, {line.data(), chars.size() + kLineEnd.size()});
+}
+
+Status WriteLines(TextFileHandle& file, std::string_view lines) {
+    if (file.state != FileState::OpenForWriting) return Fail(EBADF, "write", file);
+    const std::size_t length = lines.size();
     std::size_t written = 0;
     while (written < length) {
         const ssize_t put = System("write", file, [&] {
-            return ::write(file.descriptor, line.data() + written, length - written);
+            return ::write(file.descriptor, lines.data() + written, length - written);
         });
         if (put < 0 && errno == EINTR) continue;
         if (put < 0) return Fail(ErrorNumberOfWrite(errno), "write", file);

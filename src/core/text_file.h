@@ -80,6 +80,8 @@ Status CloseFile(TextFileHandle& file);
 Status DeleteFile(TextFileHandle& file);
 // Writes the text and CR LF at once.
 Status WriteLine(TextFileHandle& file, const Text& text);
+// Writes lines already ended, all at once: a whole file.
+Status WriteLines(TextFileHandle& file, std::string_view lines);
 // The failure of a read since the open, if one failed.
 Status ReadStatus(const TextFileHandle& file);
 

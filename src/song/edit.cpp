@@ -14,7 +14,6 @@ Change Unchanged(const EditedSong& edited) {
     Change change;
     change.at = edited.cursor;
     change.delay_before = change.delay_after = edited.song.delay_ms;
-    change.info_before = change.info_after = edited.song.info;
     change.cursor_before = change.cursor_after = edited.cursor;
     change.anchor_before = edited.anchor;
     return change;
@@ -48,7 +47,23 @@ StepRange EditedSong::Selection() const {
 }
 
 std::size_t Change::Bytes() const {
-    return sizeof(Change) + (removed.size() + inserted.size()) * sizeof(std::uint16_t);
+    return sizeof(Change) + (removed.size() + inserted.size()) * sizeof(std::uint16_t) +
+           texts.size() * sizeof(TextChange);
+}
+
+Change Replacement(const EditedSong& before, const Song& after) {
+    Change change = Unchanged(before);
+    change.at = 0;
+    change.removed = before.song.tones;
+    change.inserted = after.tones;
+    change.delay_after = after.delay_ms;
+    for (std::size_t i = 0; i < kInfoTexts; ++i) {
+        if (!(before.song.info[i] == after.info[i])) {
+            change.texts.push_back({i, before.song.info[i], after.info[i]});
+        }
+    }
+    change.cursor_after = 0;
+    return change;
 }
 
 void Apply(EditedSong& edited, const Change& change) {
@@ -58,7 +73,7 @@ void Apply(EditedSong& edited, const Change& change) {
     tones.insert(tones.begin() + static_cast<std::ptrdiff_t>(change.at), change.inserted.begin(),
                  change.inserted.end());
     edited.song.delay_ms = change.delay_after;
-    edited.song.info = change.info_after;
+    for (const TextChange& text : change.texts) edited.song.info[text.index] = text.after;
     edited.cursor = change.cursor_after;
     edited.anchor = change.anchor_after;
 }
@@ -70,7 +85,7 @@ void Revert(EditedSong& edited, const Change& change) {
     tones.insert(tones.begin() + static_cast<std::ptrdiff_t>(change.at), change.removed.begin(),
                  change.removed.end());
     edited.song.delay_ms = change.delay_before;
-    edited.song.info = change.info_before;
+    for (const TextChange& text : change.texts) edited.song.info[text.index] = text.before;
     edited.cursor = change.cursor_before;
     edited.anchor = change.anchor_before;
 }
@@ -145,8 +160,8 @@ Result<Change> Transpose(const EditedSong& edited, int semitones) {
         const double pitch = SpeakerPitchOf(hz) * factor;
         const auto tone = IsSpeakerPitch(pitch) ? SpeakerToneOf(pitch) : std::nullopt;
         if (!tone) {
-            return Failure{0, "step " + std::to_string(k + 1),
-                           "a tone would leave 19 to 65535 Hz", false};
+            return Failure{0, "step " + std::to_string(k + 1), "a tone would leave 19 to 65535 Hz",
+                           false};
         }
         moved.push_back(*tone);
     }
@@ -166,7 +181,7 @@ Result<Change> SetDelay(const EditedSong& edited, std::uint16_t delay_ms) {
 Result<Change> SetText(const EditedSong& edited, std::size_t index, const Text& text) {
     if (index >= kInfoTexts) return Nothing("there is no such text");
     Change change = Unchanged(edited);
-    change.info_after[index] = text;
+    change.texts.push_back({index, edited.song.info[index], text});
     change.anchor_after = edited.anchor;
     return change;
 }
@@ -192,20 +207,18 @@ void History::Record(Change change) {
 
 std::optional<Change> History::Undo(EditedSong& edited) {
     if (done_.empty()) return std::nullopt;
-    Change change = std::move(done_.back());
+    undone_.push_back(std::move(done_.back()));
     done_.pop_back();
-    Revert(edited, change);
-    undone_.push_back(change);
-    return change;
+    Revert(edited, undone_.back());
+    return undone_.back();
 }
 
 std::optional<Change> History::Redo(EditedSong& edited) {
     if (undone_.empty()) return std::nullopt;
-    Change change = std::move(undone_.back());
+    done_.push_back(std::move(undone_.back()));
     undone_.pop_back();
-    Apply(edited, change);
-    done_.push_back(change);
-    return change;
+    Apply(edited, done_.back());
+    return done_.back();
 }
 
 }  // namespace song

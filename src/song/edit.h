@@ -40,16 +40,24 @@ struct EditedSong {
     friend bool operator==(const EditedSong&, const EditedSong&) = default;
 };
 
-// What an edit changes: the steps from `at` it replaces, by what, the delay and the texts before
-// and after, and where the cursor and the selection were and go.
+// A text an edit changes: which, and its words before and after.
+struct TextChange {
+    std::size_t index = 0;
+    Text before;
+    Text after;
+    friend bool operator==(const TextChange&, const TextChange&) = default;
+};
+
+// What an edit changes: the steps from `at` it replaces, by what, the delay before and after,
+// the texts it changes, and where the cursor and the selection were and go. Only what changes is
+// kept, so that a history of ten thousand tones is small.
 struct Change {
     std::size_t at = 0;
     std::vector<std::uint16_t> removed;
     std::vector<std::uint16_t> inserted;
     std::uint16_t delay_before = 0;
     std::uint16_t delay_after = 0;
-    std::array<Text, kInfoTexts> info_before{};
-    std::array<Text, kInfoTexts> info_after{};
+    std::vector<TextChange> texts;
     std::size_t cursor_before = 0;
     std::size_t cursor_after = 0;
     std::optional<std::size_t> anchor_before;
@@ -58,6 +66,10 @@ struct Change {
     // What the change keeps, for the history's bound.
     std::size_t Bytes() const;
 };
+
+// The change that takes `before` to `after` as a whole: every step, the delay and the texts,
+// the cursor then on the first step (a load).
+Change Replacement(const EditedSong& before, const Song& after);
 
 void Apply(EditedSong& edited, const Change& change);
 void Revert(EditedSong& edited, const Change& change);
