@@ -51,8 +51,12 @@ def crossings(samples, start, end):
 
 
 def crossing_hz(samples, start, end):
-    """A square wave crosses zero twice a period."""
+    """A square wave crosses zero twice a period. The band-limited edge that starts or ends a
+    tone rings about zero, so the first and last few crossings are left out where there are
+    enough: counted, they would make a tone up to 1 % higher, by the phase it stopped at."""
     found = crossings(samples, start, end)
+    if len(found) > 12:
+        found = found[3:-3]
     if len(found) < 2:
         return 0.0
     return (len(found) - 1) / 2 / ((found[-1] - found[0]) / SAMPLE_RATE)
