@@ -1,7 +1,7 @@
 // Keys for the pass benchmarks on the headless backend: scripted, with a virtual clock, so a
 // letter's 100 ms wait takes no time at all and the pass is its drawing and logic alone.
-#include "passes.h"
 #include "backends/headless/headless.h"
+#include "passes.h"
 #include "platform/speaker.h"
 
 namespace bench {

@@ -30,8 +30,8 @@ void Edit(song::EditedSong& edited, song::History& history, std::vector<std::uin
           std::uint8_t kind, std::uint8_t value) {
     switch (kind % 12) {
         case 0:
-            return Record(edited, history, song::SetTone(edited, static_cast<std::uint16_t>(
-                                                                     value * 257u)));
+            return Record(edited, history,
+                          song::SetTone(edited, static_cast<std::uint16_t>(value * 257u)));
         case 1:
             return Record(edited, history, song::SetRest(edited));
         case 2:
@@ -50,10 +50,10 @@ void Edit(song::EditedSong& edited, song::History& history, std::vector<std::uin
         case 8:
             return Record(edited, history, song::SetDelay(edited, value * 257u));
         case 9:
-            return Record(edited, history,
-                          song::SetText(edited, value % song::kInfoTexts,
-                                        Text(std::string(value % 16, static_cast<char>(
-                                                                         'a' + value % 26)))));
+            return Record(
+                edited, history,
+                song::SetText(edited, value % song::kInfoTexts,
+                              Text(std::string(value % 16, static_cast<char>('a' + value % 26)))));
         case 10:
             return song::MoveCursor(edited, value * 3u % 600, (value & 1) != 0);
         default:

@@ -9,10 +9,10 @@
 #include <sstream>
 #include <string>
 
+#include "backends/headless/png.h"
 #include "gfx/framebuffer.h"
 #include "platform/graphics.h"
 #include "platform/hardware.h"
-#include "backends/headless/png.h"
 
 namespace {
 

@@ -12,16 +12,16 @@
 namespace sentence {
 
 enum class EditorSaying {
-    Opens,        // the number: the steps
+    Opens,  // the number: the steps
     Closes,
-    ToneSet,      // the number: Hz
+    ToneSet,  // the number: Hz
     RestSet,
     Inserted,
-    Deleted,      // the number: the steps
-    Copied,       // the number: the steps
-    Pasted,       // the number: the steps
-    Transposed,   // the number: semitones
-    DelaySet,     // the number: ms
+    Deleted,     // the number: the steps
+    Copied,      // the number: the steps
+    Pasted,      // the number: the steps
+    Transposed,  // the number: semitones
+    DelaySet,    // the number: ms
     TextSet,
     Undone,
     Redone,

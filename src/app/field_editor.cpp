@@ -8,10 +8,6 @@
 #include "platform/keyboard.h"
 #include "screen/indicators.h"
 
-namespace {
-
-}  // namespace
-
 bool IsLetterOrDigit(std::uint8_t code) {
     return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') ||
            (code >= '0' && code <= '9');

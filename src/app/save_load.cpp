@@ -58,7 +58,6 @@ void LoadSong(AppState& app, bool on_main_screen) {
         return;
     }
     std::optional<std::string> before = CurrentWorkingFile(app);
-    BindFile(app.WorkingFile, app.WorkingFileName);
     if (!Opened(CreateFile(app.WorkingFile))) {
         Guard(CloseFile(app.SongFile));
         platform::Announce(
@@ -70,21 +69,22 @@ void LoadSong(AppState& app, bool on_main_screen) {
     app.GraphCursor = screen::kGraphFirstX;
     song::Song loaded = SongOfFields(app);
     std::string kept;  // the working file's lines, which its song is read from as playback does
-    song::ReadSongToLoad(app.SongFile, loaded,
-                         [&app, &kept, on_main_screen](const Text& line, std::optional<std::uint16_t> tone) {
-                             Guard(ReadStatus(app.SongFile));  // a line cut short by a failure
-                             app.LineBuffer = line;
-                             Guard(WriteLine(app.WorkingFile, app.LineBuffer));
-                             kept.append(line.view()).append(kLineEnd);
-                             if (!tone) return;
-                             app.CurrentFrequency = *tone;
-                             app.BarCount = screen::BarsOf(app.CurrentFrequency);
-                             if (on_main_screen) {
-                                 PlotToneColumn(app);
-                             } else {
-                                 ++app.GraphCursor;
-                             }
-                         });
+    song::ReadSongToLoad(
+        app.SongFile, loaded,
+        [&app, &kept, on_main_screen](const Text& line, std::optional<std::uint16_t> tone) {
+            Guard(ReadStatus(app.SongFile));  // a line cut short by a failure
+            app.LineBuffer = line;
+            Guard(WriteLine(app.WorkingFile, app.LineBuffer));
+            kept.append(line.view()).append(kLineEnd);
+            if (!tone) return;
+            app.CurrentFrequency = *tone;
+            app.BarCount = screen::BarsOf(app.CurrentFrequency);
+            if (on_main_screen) {
+                PlotToneColumn(app);
+            } else {
+                ++app.GraphCursor;
+            }
+        });
     Guard(ReadStatus(app.SongFile));
     TakeSongHeader(app, loaded);
     app.WorkingSong = loaded;

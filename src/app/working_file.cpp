@@ -67,13 +67,11 @@ void KnowWorkingFile(AppState& app, std::optional<std::string> bytes) {
 
 song::Song SongOfWorkingFile(AppState& app, const std::optional<std::string>& bytes) {
     if (!bytes) return SongOfFields(app);
+    // The texts and delay as a load takes them, the tones as the playback after it reads them.
     song::Song loaded = SongOfFields(app);
     MemorySource source(*bytes);
-    std::string kept;
-    song::ReadSongToLoad(source, loaded, [&kept](const Text& line, auto) {
-        kept.append(line.view()).append(kLineEnd);
-    });
-    loaded.tones = song::DecodeSong(kept).tones;
+    song::ReadSongToLoad(source, loaded, [](const Text&, auto) {});
+    loaded.tones = song::DecodeSong(*bytes).tones;
     return loaded;
 }
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "cli/play_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/play_command.h"
 #include "screen/language.h"
 
 struct CommandLine {

@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/output_file.h"
 #include "cli/demo_songs.h"
+#include "cli/output_file.h"
 
 int CopyDemoSongs(const std::string& directory) {
     const std::filesystem::path folder = directory;

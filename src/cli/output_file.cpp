@@ -24,9 +24,8 @@ void Interrupt(int signal_number) { interruption = signal_number; }
 // A pipe or a device the user named, or reached through a link of theirs.
 bool IsStream(const std::string& path) {
     struct stat info {};
-    return path == kStandardStream ||
-           (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
-            !S_ISDIR(info.st_mode) && !IsForeignLink(path));
+    return path == kStandardStream || (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) &&
+                                       !S_ISDIR(info.st_mode) && !IsForeignLink(path));
 }
 
 // An unnamed file in the temporary folder, gone when closed; a named one at once unlinked

@@ -120,4 +120,3 @@ std::u32string DecodeUtf8(std::string_view text) {
     }
     return out;
 }
-

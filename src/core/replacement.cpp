@@ -295,8 +295,8 @@ bool StartReplacement(const std::string& path, Replacement& replacement,
         errno = error;
         return false;
     }
-    replacement = {std::move(replaced), std::move(copy), descriptor, there || mode.has_value(),
-                   keep_existing, !own_file};
+    replacement = {std::move(replaced),       std::move(copy), descriptor,
+                   there || mode.has_value(), keep_existing,   !own_file};
     return true;
 }
 
@@ -316,8 +316,9 @@ ReplacementStep FinishReplacement(Replacement& replacement, const ReplacementCal
         return ReplacementStep::Close;
     }
     // The directory entry goes to the disk too, so that a power cut finds the new file.
-    if (replacement.durable && Checked(check, "flush",
-                [&] { return SyncDirectory(DirectoryOf(replacement.replaced_path)); }) != 0) {
+    if (replacement.durable && Checked(check, "flush", [&] {
+                                   return SyncDirectory(DirectoryOf(replacement.replaced_path));
+                               }) != 0) {
         return ReplacementStep::FlushDirectory;
     }
     return ReplacementStep::Done;

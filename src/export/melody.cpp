@@ -103,7 +103,6 @@ std::uint16_t FittingDelayMs(const std::vector<MelodyNote>& notes) {
     return kShortestFittingDelayMs;
 }
 
-
 MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
                     std::size_t most) {
     MelodySteps steps;

@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "export/keys.h"
 #include "core/cp437.h"
+#include "export/keys.h"
 
 #include "platform/hardware.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <numeric>
 
-#include "export/keys.h"
 #include "core/cp437.h"
+#include "export/keys.h"
 
 namespace exporter {
 namespace {

@@ -4,8 +4,8 @@
 #include <bit>
 #include <string_view>
 
-#include "export/render.h"
 #include "core/cp437.h"
+#include "export/render.h"
 
 namespace exporter {
 namespace {

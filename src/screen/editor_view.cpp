@@ -82,7 +82,9 @@ void DrawRows(const EditorPicture& p) {
         FillBar(kRowLeft - 2, y - 5, kRowRight, y + 4);
         if (step < p.tones.size()) {
             DrawLeft(kRowLeft, y, StepRow(step, p.tones[step], *p.table),
-                     cursor ? Black : selected ? White : LightGray);
+                     cursor     ? Black
+                     : selected ? White
+                                : LightGray);
         } else if (step == p.tones.size()) {
             DrawLeft(kRowLeft, y, Text(std::to_string(step + 1) + "   ---"),
                      cursor ? Black : DarkGray);

@@ -33,8 +33,8 @@ constexpr ScreenText kTexts[] = {
     {"Spozdeni", 488, "Delay", 0, 456, 520},
     // The editor's: its labels end in column 478, before their value boxes at 480.
     {"Vrandolk v1.0 - editor skladby", 320, "Vrandolk v1.0 - song editor", 0, 6, 634},
-    {"krok    Hz   nota       klavesa", 12 + 4 * 31, "step    Hz   note       key",
-     12 + 4 * 27, 6, 379},
+    {"krok    Hz   nota       klavesa", 12 + 4 * 31, "step    Hz   note       key", 12 + 4 * 27, 6,
+     379},
     {"Krok:", 479 - 4 * 5, "Step:", 479 - 4 * 5, 386, 479},
     {"Vyber:", 479 - 4 * 6, "Selected:", 479 - 4 * 9, 386, 479},
     {"Spozdeni:", 479 - 4 * 9, "Delay:", 479 - 4 * 6, 386, 479},

@@ -89,8 +89,8 @@ TEST_F(SaveLoadTest, AFailedSaveLeavesTheEarlierSongIntact) {
         RefuseUnnamedFiles(!unnamed);
         for (const Case& c : cases) {
             if (!unnamed && std::string_view(c.fails) == "place") continue;
-            const std::string what = std::string(unnamed ? "" : "named, ") + c.fails + " #" +
-                                     std::to_string(c.nth);
+            const std::string what =
+                std::string(unnamed ? "" : "named, ") + c.fails + " #" + std::to_string(c.nth);
             Fresh();
             WriteFile("output.raw", older);
             FailFileCalls(c.fails, "output.raw", c.error, c.nth, true);

@@ -118,10 +118,12 @@ TEST_F(SpecialFilesTest, AsTheWorkingFile) {
 // name by a regular file of their own, and write nothing through it.
 TEST_F(SpecialFilesTest, ARecordingOrALoadMakesTheWorkingFileItsOwn) {
     enum class There { LinkToFile, DanglingLink, HardLink, Fifo, Socket, LinkToDevice };
-    const std::pair<There, const char*> cases[] = {
-        {There::LinkToFile, "a link to a file"}, {There::DanglingLink, "a dangling link"},
-        {There::HardLink, "a second name of a file"}, {There::Fifo, "a FIFO"},
-        {There::Socket, "a socket"}, {There::LinkToDevice, "a link to /dev/full"}};
+    const std::pair<There, const char*> cases[] = {{There::LinkToFile, "a link to a file"},
+                                                   {There::DanglingLink, "a dangling link"},
+                                                   {There::HardLink, "a second name of a file"},
+                                                   {There::Fifo, "a FIFO"},
+                                                   {There::Socket, "a socket"},
+                                                   {There::LinkToDevice, "a link to /dev/full"}};
     const std::string kept = "a file of someone's\r\n";
     const std::string song = SongOfTones({100, 200});
     for (const bool load : {false, true}) {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "audio/synth.h"
+#include "cli/export_command.h"
 #include "core/replacement.h"
 #include "export/audio_file.h"
-#include "cli/export_command.h"
 #include "export/render.h"
 #include "platform/hardware.h"
 #include "support/file_faults.h"

@@ -16,10 +16,10 @@
 #include <string>
 #include <thread>
 
+#include "backends/sdl/backend.h"
 #include "core/cp437.h"
 #include "platform/announce.h"
 #include "platform/console.h"
-#include "backends/sdl/backend.h"
 
 namespace platform::sdl {
 namespace {

@@ -1,7 +1,7 @@
 // A program busy with a long file still takes its window's events now and then: a closed
 // window or a SIGTERM ends it at once, and keys typed meanwhile are queued.
-#include "platform/console.h"
 #include "backends/sdl/backend.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/cp437.h"
-#include "platform/console.h"
 #include "backends/sdl/backend.h"
 #include "backends/sdl/trace.h"
+#include "core/cp437.h"
+#include "platform/console.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "gfx/framebuffer.h"
 #include "backends/sdl/window_geometry.h"
+#include "gfx/framebuffer.h"
 
 namespace platform::sdl {
 

@@ -16,13 +16,13 @@
 #include "audio/min_phase_step.h"
 #include "audio/pc_speaker.h"
 #include "audio/synth.h"
-#include "platform/console.h"
-#include "platform/hardware.h"
 #include "backends/sdl/audio_thread.h"
 #include "backends/sdl/backend.h"
 #include "backends/sdl/buffer_size.h"
 #include "backends/sdl/sample_clock.h"
 #include "backends/sdl/trace.h"
+#include "platform/console.h"
+#include "platform/hardware.h"
 #include "platform/speaker.h"
 
 namespace platform::sdl {

@@ -8,14 +8,14 @@
 #include <array>
 #include <string_view>
 
-#include "gfx/framebuffer.h"
-#include "platform/graphics.h"
-#include "platform/hardware.h"
 #include "backends/sdl/backend.h"
 #include "backends/sdl/display_wait.h"
 #include "backends/sdl/frame_diff.h"
 #include "backends/sdl/trace.h"
 #include "backends/sdl/window_geometry.h"
+#include "gfx/framebuffer.h"
+#include "platform/graphics.h"
+#include "platform/hardware.h"
 
 namespace platform::sdl {
 namespace {
