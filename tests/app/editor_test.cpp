@@ -146,5 +146,37 @@ TEST_F(EditorTest, CtrlZOnTheMainScreenTakesBackARecordingALoadOrAVisit) {
     }
 }
 
+// The voice and the page's live region hear what the screen shows: the step at the cursor once
+// the keys rest (not each step passed on the way), what an edit did, an undo and a redo.
+TEST_F(EditorTest, ItSaysTheStepOnceKeysRestAndWhatEachKeyDid) {
+    constexpr std::uint64_t kLater = 20000;  // long after the recording
+    Run(Concat({Recording("bcd"),
+                {kEditor.At(kLater), kDown.At(kLater + 100), kDown.At(kLater + 200),
+                 Key('f').At(kLater + 2000), CtrlKey('z').At(kLater + 4000),
+                 CtrlKey('y').At(kLater + 6000), CtrlKey('z').At(kLater + 8000),
+                 CtrlKey('z').At(kLater + 8100), kEditor.At(kLater + 10000),
+                 CtrlKey('z').At(kLater + 12000), CtrlKey('y').At(kLater + 14000)}}));
+    std::vector<std::string> said;
+    for (const auto& line : headless::Announcements()) {
+        if (line.at_ms >= kLater) said.push_back(line.text);
+    }
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "Editor: 3 steps.",
+                        "Step 3: 300 hertz.",  // the first step and the second are passed by
+                        "Tone 500 hertz set.",
+                        "After the last step, 3 steps.",
+                        "Undone.",
+                        "Step 3: 300 hertz.",  // the cursor back where the edit was
+                        "Redone.",
+                        "After the last step, 3 steps.",
+                        "Undone.",
+                        "Nothing to undo.",
+                        "Step 3: 300 hertz.",
+                        "Editor closed.",
+                        "Undone.",  // on the main screen: the visit taken back
+                        "Redone.",
+                    }));
+}
+
 }  // namespace
 }  // namespace test
