@@ -35,6 +35,9 @@ struct Format {
     bool audio = false;        // the synthesizer's sound, rather than notes or a text
     // The melody of an input; null where the format does not go in.
     Result<Melody> (*read)(std::string_view bytes, const ImportOptions& options) = nullptr;
+    // What an input holds to pick from, a line each: the tunes of a collection, the tracks and
+    // channels of a MIDI file, the parts of a score; null where an input is one melody.
+    Result<std::vector<std::string>> (*list)(std::string_view bytes) = nullptr;
     // The whole file in memory, `name` the file's, for the warnings; null for audio that only
     // libsndfile writes (audio_file.h), as the command line writes every audio format.
     MadeFile (*write)(const song::Song& song, const std::string& name) = nullptr;

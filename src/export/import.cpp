@@ -91,6 +91,7 @@ Result<Imported> ImportSong(std::string_view bytes, const Format& format,
     imported.dropped = steps.dropped;
     imported.too_short = steps.too_short;
     imported.steps = steps.all;
+    imported.choices = melody->choices;
     if (imported.dropped + imported.too_short == imported.notes) return Unsounded(imported);
     std::string_view title = melody->title;
     if (title.empty() && steps.main_part < melody->part_names.size()) {
@@ -117,6 +118,7 @@ std::vector<std::string> ImportWarnings(const Imported& imported, const std::str
                            " too low for the speaker moved up by octaves");
     }
     for (const std::string& phrase : LeftOut(imported)) warnings.push_back(name + ": " + phrase);
+    for (const std::string& choice : imported.choices) warnings.push_back(name + ": " + choice);
     if (imported.steps > song.tones.size()) {
         const std::string fit =
             imported.delay_for_all_ms

@@ -19,7 +19,11 @@ inline constexpr std::string_view kDefaultTypeOfSong = "imported";
 
 struct ImportOptions {
     std::optional<std::uint16_t> delay_ms;         // else the longest that fits the notes
-    std::optional<int> track;                      // of a MIDI file
+    std::optional<int> track;                      // of a MIDI file, 1 the first
+    std::optional<int> channel;                    // of a MIDI file, 1 to 16
+    std::optional<std::string> tune;               // of a collection: its number from 1, or name
+    std::optional<std::string> part;               // of a score: its number from 1, or name
+    bool legato = false;                           // a note repeated sounds on as one
     bool revised_default_octave = false;           // of a ringtone without o=
     std::string type_of_song{kDefaultTypeOfSong};  // UTF-8
 };
@@ -33,6 +37,7 @@ struct Imported {
     std::size_t steps = 0;  // before the cut at what a load takes
     // Which delay would hold the whole melody in what a load takes, when it was cut.
     std::optional<std::uint16_t> delay_for_all_ms;
+    std::vector<std::string> choices;  // the reader's and the import's, a line each (Melody)
 };
 
 // What an import changed of the input `name`: notes moved or left out, a melody cut; each a

@@ -30,6 +30,10 @@ struct Melody {
     // Each part's name, where the format names parts: the title of a melody that has none is
     // the name of the part whose notes sound the most steps.
     std::vector<std::string> part_names;
+    // What the reader chose that its user did not ask for (a repeat unrolled, chords reduced to
+    // their highest note, the first of several tunes taken), a line each, without the input's
+    // name.
+    std::vector<std::string> choices;
 };
 
 // The shortest step an import chooses by itself.
