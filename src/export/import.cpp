@@ -9,7 +9,8 @@
 namespace exporter {
 namespace {
 
-// Index of the song title and of the rights among a song's texts.
+// Index of the artist, the song title and the rights among a song's texts.
+constexpr std::size_t kArtist = 0;
 constexpr std::size_t kTitle = 1;
 constexpr std::size_t kRights = 3;
 constexpr std::size_t kTypeOfSong = 4;
@@ -97,6 +98,7 @@ Result<Imported> ImportSong(std::string_view bytes, const Format& format,
     if (title.empty() && steps.main_part < melody->part_names.size()) {
         title = melody->part_names[steps.main_part];
     }
+    song.info[kArtist] = SongText(melody->artist);
     song.info[kTitle] = SongText(title);
     song.info[kRights] = SongText(melody->rights);
     song.info[kTypeOfSong] = SongText(options.type_of_song);

@@ -27,9 +27,15 @@ struct Melody {
     std::vector<MelodyNote> notes;
     std::string title;   // the song title, where the format has one
     std::string rights;  // the copyright notice, where the format has one
+    std::string artist;  // the composer, where the format names one
     // Each part's name, where the format names parts: the title of a melody that has none is
     // the name of the part whose notes sound the most steps.
     std::vector<std::string> part_names;
+    // Where the melody begins and ends, where rests before its first note or after its last
+    // belong to it (a ringtone, a PLAY string, a tune: a loop keeps its gap); none where it
+    // lasts from its first note's start to its last note's end (a MIDI file).
+    std::optional<double> begin_s;
+    std::optional<double> end_s;
     // What the reader chose that its user did not ask for (a repeat unrolled, chords reduced to
     // their highest note, the first of several tunes taken), a line each, without the input's
     // name.
