@@ -189,8 +189,13 @@ void EditFileName(Editor& e) {
 // F3: the song file loaded into the working file, as on the main screen, and into the editor
 // as one edit, which undo takes back.
 void Load(Editor& e) {
+    // What the file does not say stays as the editor shows it, as a load keeps the main
+    // screen's; and the main screen's redo is the visit's to keep or to lose.
+    TakeSongHeader(e.app, e.edited.song);
+    auto redo = std::move(e.app.WorkingFileRedo);
     const std::size_t remembered = e.app.WorkingFileUndo.size();
     LoadSong(e.app, false);
+    e.app.WorkingFileRedo = std::move(redo);
     if (e.app.WorkingFileUndo.size() == remembered) return;  // nothing loaded
     e.app.WorkingFileUndo.pop_back();  // the visit is what the main screen takes back
     song::Change change = song::Replacement(e.edited, e.app.WorkingSong);
@@ -312,6 +317,9 @@ void HandleKey(Editor& e, const KeyStroke& key) {
 void RunEditor(AppState& app) {
     if (app.Recording || app.Playing) return;
     Editor e(app);
+    // Its letters sound the pitch step's tones even before the main screen has shown them.
+    app.ToneTable = tones::BuildToneTable(app.PitchStep);
+    app.ShownPitchStep = app.PitchStep;
     e.entry = CurrentWorkingFile(app);
     e.edited.song = SongOfWorkingFile(app, e.entry);
     e.flushed_at = Clock::now();
@@ -319,13 +327,14 @@ void RunEditor(AppState& app) {
     screen::DrawEditorScreen(PictureOf(e));
     Say(EditorSaying::Opens, static_cast<long>(e.edited.song.tones.size()));
     while (!e.leaving) {
-        HandleKey(e, platform::ReadKeyStroke());
+        // Said once the keys rest, the step it opened on too.
         const std::size_t at = e.edited.cursor;
         const auto& tones = e.edited.song.tones;
         platform::Announce(
             sentence::StepAtCursor(at, tones.size(), at < tones.size() ? tones[at] : 0,
                                    sentence::CurrentLanguage()),
             platform::AnnounceKind::ToneReadout);
+        HandleKey(e, platform::ReadKeyStroke());
     }
     Flush(e, true);
     TakeSongHeader(app, e.edited.song);

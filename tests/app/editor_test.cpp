@@ -146,6 +146,22 @@ TEST_F(EditorTest, CtrlZOnTheMainScreenTakesBackARecordingALoadOrAVisit) {
     }
 }
 
+// A load in the editor keeps what the song file does not say as the editor had it, and leaves
+// the main screen's redo to the visit; letters sound the pitch step's tones from the first key.
+TEST_F(EditorTest, ALoadKeepsTheEditorsHeaderAndTheMainScreensRedo) {
+    WriteFile("short.raw", "Art\r\nShort\r\n");  // texts only: no delay, no tones
+    Run({kEditor, Key(']'), Extended(kF1), Key('s'), Key('h'), Key('o'), Key('r'), Key('t'),
+         Code(kEnter), kLoad, Key('c'), kEditor});
+    EXPECT_EQ(ReadFile("vrandolk.tmp"), SongFile({"Art", "Short", "-", "-", "-", "-"}, 110, {2}))
+        << "the delay the editor set; c at the first pitch step";
+    Fresh();
+    Run(Concat({Recording("b"),
+                {Extended(kF2)},
+                Recording("c"),
+                {CtrlKey('z'), kEditor, kLoad, kEditor, CtrlKey('y')}}));
+    EXPECT_EQ(ReadFile("vrandolk.tmp"), SongOfTones({200})) << "the second recording is back";
+}
+
 // The voice and the page's live region hear what the screen shows: the step at the cursor once
 // the keys rest (not each step passed on the way), what an edit did, an undo and a redo.
 TEST_F(EditorTest, ItSaysTheStepOnceKeysRestAndWhatEachKeyDid) {
@@ -155,6 +171,7 @@ TEST_F(EditorTest, ItSaysTheStepOnceKeysRestAndWhatEachKeyDid) {
                  Key('f').At(kLater + 2000), CtrlKey('z').At(kLater + 4000),
                  CtrlKey('y').At(kLater + 6000), CtrlKey('z').At(kLater + 8000),
                  CtrlKey('z').At(kLater + 8100), kEditor.At(kLater + 10000),
+                 kEditor.At(kLater + 11000), kEditor.At(kLater + 11700),
                  CtrlKey('z').At(kLater + 12000), CtrlKey('y').At(kLater + 14000)}}));
     std::vector<std::string> said;
     for (const auto& line : headless::Announcements()) {
@@ -172,6 +189,9 @@ TEST_F(EditorTest, ItSaysTheStepOnceKeysRestAndWhatEachKeyDid) {
                         "Undone.",
                         "Nothing to undo.",
                         "Step 3: 300 hertz.",
+                        "Editor closed.",
+                        "Editor: 3 steps.",
+                        "Step 1: 100 hertz.",  // where it opens, once the keys rest
                         "Editor closed.",
                         "Undone.",  // on the main screen: the visit taken back
                         "Redone.",

@@ -45,6 +45,36 @@ std::string Difference(const std::optional<std::string>& actual,
            rest(*expected);
 }
 
+void CountPass(Stats& stats, const PassOutcome& out, std::size_t keys) {
+    ++stats.passes;
+    stats.recordings += out.recording_started;
+    stats.full_graphs += out.graph_filled;
+    stats.tones_recorded += out.tone_recorded;
+    stats.saves += out.saved.size();
+    stats.loads += out.loaded.size();
+    stats.loads_missed += static_cast<std::size_t>(out.loads_missed);
+    stats.loads_cut += static_cast<std::size_t>(out.loads_cut);
+    stats.playbacks += out.playback_steps > 0;
+    stats.playback_steps += static_cast<std::size_t>(out.playback_steps);
+    stats.second_codes_left += out.left_second_code;
+    stats.field_edits += out.edited_field != 0;
+    stats.working_undos += out.working_undone;
+    stats.working_redos += out.working_redone;
+    stats.working_history_empty += out.working_history_empty;
+    stats.disk_error_ends += out.exit_code == 2;
+    stats.esc_ends += out.exit_code == 0;
+    if (!out.visit) return;
+    const VisitOutcome& visit = *out.visit;
+    ++stats.editor_visits;
+    stats.editor_esc_leaves += visit.left_by_esc;
+    stats.editor_keys += keys;
+    stats.editor_edits += static_cast<std::size_t>(visit.edits);
+    stats.editor_refused += static_cast<std::size_t>(visit.refused);
+    stats.editor_undos += static_cast<std::size_t>(visit.undos);
+    stats.editor_redos += static_cast<std::size_t>(visit.redos);
+    stats.editor_playback_steps += static_cast<std::size_t>(visit.playback_steps);
+}
+
 std::string DescribeStats(const Stats& stats) {
     std::ostringstream text;
     text << stats.keys << " keys in " << stats.passes << " passes and " << stats.runs
@@ -54,7 +84,14 @@ std::string DescribeStats(const Stats& stats) {
          << stats.saves << " saves, " << stats.loads << " loads (" << stats.loads_missed
          << " found no song, " << stats.loads_cut << " cut at 556 tones), " << stats.playbacks
          << " playbacks of " << stats.playback_steps << " steps (" << stats.second_codes_left
-         << " left a second code to the next pass), " << stats.edits << " edits";
+         << " left a second code to the next pass), " << stats.field_edits << " field edits; "
+         << stats.working_undos << " undos and " << stats.working_redos
+         << " redos of the working file (" << stats.working_history_empty
+         << " with nothing to restore); " << stats.editor_visits << " editor visits ("
+         << stats.editor_esc_leaves << " left by Esc) of " << stats.editor_keys << " keys with "
+         << stats.editor_edits << " edits (" << stats.editor_refused << " refused), "
+         << stats.editor_undos << " undos, " << stats.editor_redos << " redos, "
+         << stats.editor_playback_steps << " playback steps";
     return text.str();
 }
 

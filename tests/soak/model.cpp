@@ -2,37 +2,14 @@
 
 #include <algorithm>
 
+#include "soak/editor_model.h"
+
 namespace soak {
 namespace {
 
 constexpr std::uint16_t kPitchPerDigit = 100;
 constexpr std::uint16_t kPitchStar = 500;
 constexpr std::uint16_t kDelayStepMs = 10;
-constexpr std::size_t kFileNameLimit = 8;
-constexpr std::size_t kInfoTextLimit = 15;
-
-bool IsLetter(std::uint8_t code) {
-    return (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z');
-}
-bool IsLetterOrDigit(std::uint8_t code) { return IsLetter(code) || (code >= '0' && code <= '9'); }
-bool IsNonBlank(const std::string& text) {
-    return text.find_first_not_of(' ') != std::string::npos;
-}
-std::string Line(const std::string& text) { return text + "\r\n"; }
-
-// Decimal numbers after leading blanks, the low 16 bits; what else a number line may hold
-// does not occur in the soak's songs, which only the program and the runner write.
-std::uint16_t NumberOf(const std::string& text) {
-    std::size_t at = text.find_first_not_of(' ');
-    if (at == std::string::npos) return 0;
-    std::uint64_t value = 0;
-    for (; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9') return 0;
-        value = value * 10 + static_cast<std::uint64_t>(text[at] - '0');
-        if (value > 2147483647) return 0;
-    }
-    return static_cast<std::uint16_t>(value);
-}
 
 // The keyboard service: one code at a time, an extended key as 0 and then its second code.
 class Codes {
@@ -54,6 +31,8 @@ public:
         return true;
     }
     std::size_t At() const { return at_; }
+    void MoveTo(std::size_t at) { at_ = at; }
+    const std::vector<SoakKey>& Keys() const { return keys_; }
 
 private:
     ProgramState& state_;
@@ -94,13 +73,7 @@ private:
     // True when the key changes the transport, so that the indicators are redrawn.
     bool FirstCode(std::uint8_t code) {
         current_ = code;
-        std::uint16_t& step = s_.pitch_step;
-        if (code >= '0' && code <= '9')
-            step = static_cast<std::uint16_t>((code - '0') * kPitchPerDigit);
-        if (code == '+') step = static_cast<std::uint16_t>(step + 1);
-        if (code == '-') step = static_cast<std::uint16_t>(step - 1);
-        if (code == '*') step = static_cast<std::uint16_t>(step + kPitchStar);
-        if (code == '/') step = static_cast<std::uint16_t>(step - kPitchStar);
+        if (IsPitchKey(code)) s_.pitch_step = PitchStepAfter(s_.pitch_step, code);
         if (code == '[') s_.delay_ms = static_cast<std::uint16_t>(s_.delay_ms - kDelayStepMs);
         if (code == ']') s_.delay_ms = static_cast<std::uint16_t>(s_.delay_ms + kDelayStepMs);
         if (code == kEnter && !s_.playing) {
@@ -112,7 +85,27 @@ private:
             s_.playing = !s_.playing;
             return true;
         }
+        if ((code == platform::kCtrlZ || code == platform::kCtrlY) && !s_.playing &&
+            !s_.recording) {
+            WorkingFileHistory(code == platform::kCtrlZ);
+        }
         return false;
+    }
+
+    // The working file as it was before the last change, or after the last one taken back.
+    void WorkingFileHistory(bool undo) {
+        std::vector<WorkingFile>& from = undo ? s_.undo : s_.redo;
+        std::vector<WorkingFile>& other = undo ? s_.redo : s_.undo;
+        if (from.empty()) {
+            out_.working_history_empty = true;
+            return;
+        }
+        other.push_back(disk_.working);
+        disk_.working = std::move(from.back());
+        from.pop_back();
+        s_.working_bound = true;
+        TakeWorkingHeader(s_, disk_.working);
+        (undo ? out_.working_undone : out_.working_redone) = true;
     }
 
     void SecondCode(std::uint8_t code) {
@@ -126,6 +119,8 @@ private:
             if (idle) Save();
         } else if (code == kF3) {
             if (idle) Load();
+        } else if (code == kF4) {
+            if (idle) codes_.MoveTo(ModelVisit(s_, disk_, codes_.Keys(), codes_.At(), out_));
         }
     }
 
@@ -153,30 +148,27 @@ private:
             out_.exit_code = 2;  // no working file to save
             return;
         }
-        out_.saved = SongFileName(s_);
-        disk_.songs[out_.saved] = *disk_.working;
+        out_.saved.push_back(SongFileName(s_));
+        disk_.songs[out_.saved.back()] = *disk_.working;
     }
 
     void Load() {
         s_.working_bound = true;
         const auto song = disk_.songs.find(SongFileName(s_));
         if (song == disk_.songs.end()) {
-            out_.load_found_nothing = true;
+            ++out_.loads_missed;
             return;
         }
-        out_.loaded = song->first;
-        std::vector<std::string> lines = SongLines(song->second);
-        out_.load_cut = lines.size() > kHeaderLines + kGraphTones;
-        lines.resize(std::min(lines.size(), kHeaderLines + kGraphTones));
-        std::string working;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            working += Line(lines[i]);
-            if (i < kHeaderLines - 1) s_.fields[i + 1] = lines[i];
-            if (i == kHeaderLines - 1) s_.delay_ms = NumberOf(lines[i]);
+        out_.loaded.push_back(song->first);
+        const LoadedSong loaded = LoadOf(song->second);
+        out_.loads_cut += loaded.cut;
+        RememberWorkingFile(s_, disk_.working);
+        for (std::size_t i = 0; i < kSongTexts; ++i) {
+            if (loaded.texts[i]) s_.fields[i + 1] = *loaded.texts[i];
         }
-        disk_.working = working;
-        const std::size_t tones = lines.size() > kHeaderLines ? lines.size() - kHeaderLines : 0;
-        s_.graph_cursor = static_cast<std::uint16_t>(kGraphFirstX + tones);
+        if (loaded.delay_ms) s_.delay_ms = *loaded.delay_ms;
+        disk_.working = loaded.working;
+        s_.graph_cursor = static_cast<std::uint16_t>(kGraphFirstX + loaded.tones);
     }
 
     void Tone(std::uint8_t code) {
@@ -205,6 +197,7 @@ private:
             header += Line(IsNonBlank(s_.fields[n]) ? s_.fields[n] : "-");
         }
         header += Line(std::to_string(s_.delay_ms));
+        RememberWorkingFile(s_, disk_.working);
         disk_.working = header;
         s_.recorded = 0;
         s_.graph_cursor = kGraphFirstX;
@@ -248,26 +241,37 @@ PassOutcome ModelPass(ProgramState& state, Disk& disk, const std::vector<SoakKey
     return Pass(state, disk, keys, at).Run();
 }
 
-std::vector<std::string> SongLines(const std::string& bytes) {
-    std::vector<std::string> lines;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find('\r', at);
-        if (end == std::string::npos) end = bytes.size();
-        lines.push_back(bytes.substr(at, std::min(end - at, kLineLimit)));
-        at = end + 1;
-        if (at < bytes.size() && bytes[at] == '\n') ++at;
-    }
-    return lines;
-}
-
-std::vector<std::uint16_t> SongTones(const std::string& bytes) {
-    const std::vector<std::string> lines = SongLines(bytes);
-    std::vector<std::uint16_t> tones;
-    for (std::size_t i = kHeaderLines; i < lines.size(); ++i) tones.push_back(NumberOf(lines[i]));
-    return tones;
-}
-
 std::string SongFileName(const ProgramState& state) { return state.fields[0] + ".raw"; }
+
+bool IsPitchKey(std::uint8_t code) {
+    return (code >= '0' && code <= '9') || code == '+' || code == '-' || code == '*' || code == '/';
+}
+
+std::uint16_t PitchStepAfter(std::uint16_t step, std::uint8_t code) {
+    if (code >= '0' && code <= '9')
+        return static_cast<std::uint16_t>((code - '0') * kPitchPerDigit);
+    if (code == '+') return static_cast<std::uint16_t>(step + 1);
+    if (code == '-') return static_cast<std::uint16_t>(step - 1);
+    if (code == '*') return static_cast<std::uint16_t>(step + kPitchStar);
+    return static_cast<std::uint16_t>(step - kPitchStar);
+}
+
+void TakeWorkingHeader(ProgramState& state, const WorkingFile& working) {
+    std::size_t tones = 0;
+    if (working) {
+        const LoadedSong header = LoadOf(*working);
+        for (std::size_t i = 0; i < kSongTexts; ++i) {
+            if (header.texts[i]) state.fields[i + 1] = *header.texts[i];
+        }
+        if (header.delay_ms) state.delay_ms = *header.delay_ms;
+        tones = std::min<std::size_t>(SongTones(*working).size(), kGraphTones);
+    }
+    state.graph_cursor = static_cast<std::uint16_t>(kGraphFirstX + tones);
+}
+
+void RememberWorkingFile(ProgramState& state, const WorkingFile& working) {
+    state.undo.push_back(working);
+    state.redo.clear();
+}
 
 }  // namespace soak

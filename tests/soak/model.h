@@ -1,6 +1,7 @@
 // What the program should do with the keys, pass by pass, as its user guide describes it: the
 // state a pass leaves, how many keys it reads, what it writes to the disk and whether it ends
-// the program. The soak compares the real program with this after every pass.
+// the program. A visit to the editor is one pass, from F4 to the key that leaves it. The soak
+// compares the real program with this after every pass, and inside a visit at its polls.
 #pragma once
 
 #include <array>
@@ -12,18 +13,21 @@
 #include <vector>
 
 #include "soak/keys.h"
+#include "soak/song_bytes.h"
 
 namespace soak {
 
-inline constexpr int kGraphTones = 556;
 inline constexpr std::uint16_t kGraphFirstX = 42;
 inline constexpr std::uint16_t kGraphEndX = kGraphFirstX + kGraphTones;
-inline constexpr std::size_t kHeaderLines = 7;
-inline constexpr std::size_t kLineLimit = 255;
+inline constexpr std::size_t kFileNameLimit = 8;
+inline constexpr std::size_t kInfoTextLimit = 15;
+
+// The working file's bytes, or none.
+using WorkingFile = std::optional<std::string>;
 
 // The files in the program's directory that the soak follows.
 struct Disk {
-    std::optional<std::string> working;        // vrandolk.tmp, when there is one
+    WorkingFile working;                       // vrandolk.tmp
     std::map<std::string, std::string> songs;  // the song files, by file name
 };
 
@@ -40,6 +44,27 @@ struct ProgramState {
     bool working_bound = false;  // the run has named its working file: Esc then deletes it
     std::optional<std::uint8_t> pending_second;  // left by a playback that ended after a 0
     std::size_t passes = 0;
+    // The main screen's Ctrl+Z and Ctrl+Y: the working file before each recording, load or
+    // visit to the editor that changed it, and before each of those taken back.
+    std::vector<WorkingFile> undo;
+    std::vector<WorkingFile> redo;
+};
+
+// A poll inside a visit to the editor: after a letter's tone, and at each step of a playback.
+struct EditorPoll {
+    std::size_t keys_read = 0;
+    WorkingFile working;         // what the working file holds then
+    std::uint16_t sounding = 0;  // the tone started just before
+};
+
+struct VisitOutcome {
+    std::vector<EditorPoll> polls;
+    int edits = 0;  // made; undo and redo are not counted
+    int refused = 0;
+    int undos = 0;
+    int redos = 0;
+    int playback_steps = 0;
+    bool left_by_esc = false;
 };
 
 struct PassOutcome {
@@ -52,23 +77,30 @@ struct PassOutcome {
     bool recording_started = false;
     bool recording_ended = false;
     bool tone_recorded = false;
-    bool graph_filled = false;  // the 557th letter ended the recording
-    int edited_field = 0;       // 1 to 7 when the editor ran
-    std::string saved;          // the song file a save wrote
-    std::string loaded;         // the song file a load found
-    bool load_found_nothing = false;
-    bool load_cut = false;  // the song had more tones than the graph
+    bool graph_filled = false;           // the 557th letter ended the recording
+    int edited_field = 0;                // 1 to 7 when the field editor ran
+    std::vector<std::string> saved;      // the song files saves wrote
+    std::vector<std::string> loaded;     // the song files loads found
+    int loads_missed = 0;                // loads that found no song
+    int loads_cut = 0;                   // the song had more tones than the graph
+    bool working_undone = false;         // Ctrl+Z on the main screen restored a working file
+    bool working_redone = false;         // and Ctrl+Y
+    bool working_history_empty = false;  // either had nothing to restore
+    std::optional<VisitOutcome> visit;
 };
 
 // Runs the pass whose first key is keys[at] (or that has no key, when at is past the end).
 PassOutcome ModelPass(ProgramState& state, Disk& disk, const std::vector<SoakKey>& keys,
                       std::size_t at);
 
-// Lines of a song as the program reads them: ended by CR (an LF after it belongs to it), each
-// cut at 255 characters.
-std::vector<std::string> SongLines(const std::string& bytes);
-// The frequencies after the header, as a playback reads them.
-std::vector<std::uint16_t> SongTones(const std::string& bytes);
 std::string SongFileName(const ProgramState& state);
+// 0 to 9 set the pitch step to 100 x the digit, + and - change it by 1, * and / by 500.
+bool IsPitchKey(std::uint8_t code);
+std::uint16_t PitchStepAfter(std::uint16_t step, std::uint8_t code);
+// The texts and delay of a working file taken into the fields, as a load takes them, and the
+// graph showing its tones.
+void TakeWorkingHeader(ProgramState& state, const WorkingFile& working);
+// Before a recording, a load or a visit changes the working file.
+void RememberWorkingFile(ProgramState& state, const WorkingFile& working);
 
 }  // namespace soak

@@ -20,6 +20,7 @@ namespace {
 using namespace platform;  // the colours
 
 constexpr const char* kWorkingFile = "vrandolk.tmp";
+constexpr std::uint16_t kSilentMaxHz = 18;  // a tone this low leaves the speaker as it was
 
 struct SoakFailure {
     Failure failure;
@@ -47,8 +48,10 @@ public:
         script.reserve(keys_.size() - first);
         for (std::size_t i = first; i < keys_.size(); ++i) {
             const SoakKey key = keys_[i];
-            script.push_back(key.code != 0 ? headless::Code(key.code)
-                                           : headless::Extended(key.second));
+            headless::ScriptedInput input =
+                key.code != 0 ? headless::Code(key.code) : headless::Extended(key.second);
+            input.held = key.held;
+            script.push_back(input);
         }
         headless::Script(script);
         first_ = first;
@@ -76,13 +79,14 @@ public:
             return PlaybackStep();
         }
         const std::size_t read = KeysRead();
+        if (!before_first_pass_ && InVisit(read)) return CheckEditorPoll(read);
         if (before_first_pass_) {
             before_first_pass_ = false;
             CheckDescriptors(0, "after the start-up");
         } else {
             FinishPass(read, std::nullopt);
         }
-        pass_first_key_ = read;
+        BeginPass(read);
     }
 
 private:
@@ -99,10 +103,21 @@ private:
         if (!holds) Fail(invariant, detail());
     }
 
-    // The model runs the pass the program has just run, then both are compared.
+    // The model runs the pass as it starts, so that the polls of a visit to the editor, which
+    // read the keys the model gave the visit, are told from the next pass's.
+    void BeginPass(std::size_t first) {
+        pass_first_key_ = first;
+        expected_ = ModelPass(state_, disk_, keys_, first);
+        editor_polls_ = 0;
+    }
+    bool InVisit(std::size_t read) const {
+        return expected_.visit && (read < expected_.next_key || expected_.keys_ran_out);
+    }
+
+    // The pass the program has just run, compared with the model's.
     void FinishPass(std::size_t read, std::optional<int> exit_code) {
-        const PassOutcome out = ModelPass(state_, disk_, keys_, pass_first_key_);
-        Count(out);
+        const PassOutcome& out = expected_;
+        CountPass(stats_, out, out.next_key - pass_first_key_);
         if (out.exit_code != exit_code) {
             if (exit_code) {
                 Fail("unexpected-end", "the program ended with exit code " +
@@ -117,6 +132,12 @@ private:
         });
         CheckPlayback(out);
         steps_seen_ = 0;
+        if (out.visit) {
+            Expect(editor_polls_ == out.visit->polls.size(), "editor-polls", [&] {
+                return "the editor polled the keyboard " + std::to_string(editor_polls_) +
+                       " times, not " + std::to_string(out.visit->polls.size());
+            });
+        }
         if (exit_code) {
             Expect(ReadWholeFile(kWorkingFile) == disk_.working, "working-file", [&] {
                 return "after the end the working file is " +
@@ -129,21 +150,12 @@ private:
         CheckIndicators();
     }
 
-    void Count(const PassOutcome& out) {
-        ++stats_.passes;
-        stats_.recordings += out.recording_started;
-        stats_.full_graphs += out.graph_filled;
-        stats_.tones_recorded += out.tone_recorded;
-        stats_.saves += !out.saved.empty();
-        stats_.loads += !out.loaded.empty();
-        stats_.loads_missed += out.load_found_nothing;
-        stats_.loads_cut += out.load_cut;
-        stats_.playbacks += out.playback_steps > 0;
-        stats_.playback_steps += static_cast<std::size_t>(out.playback_steps);
-        stats_.second_codes_left += out.left_second_code;
-        stats_.edits += out.edited_field != 0;
-        stats_.disk_error_ends += out.exit_code == 2;
-        stats_.esc_ends += out.exit_code == 0;
+    // What the pass's checks are named after when they fail.
+    static const char* ChangeOf(const PassOutcome& out, const char* otherwise) {
+        if (out.visit) return "editor";
+        if (!out.loaded.empty()) return "load";
+        if (out.working_undone || out.working_redone) return "working-history";
+        return otherwise;
     }
 
     std::string LastConsoleLine() const {
@@ -194,15 +206,14 @@ private:
             return "the pitch step is " + std::to_string(app.PitchStep) + ", not " +
                    std::to_string(state_.pitch_step);
         });
-        const char* loaded = out.loaded.empty() ? nullptr : "load";
-        Expect(app.PlaybackDelay == state_.delay_ms, loaded ? loaded : "delay", [&] {
+        Expect(app.PlaybackDelay == state_.delay_ms, ChangeOf(out, "delay"), [&] {
             return "the delay is " + std::to_string(app.PlaybackDelay) + " ms, not " +
                    std::to_string(state_.delay_ms);
         });
         for (int n = 1; n <= kInfoFieldCount; ++n) {
             const std::string_view field = app.InfoField(n).view();
             const std::string& expected = state_.fields[static_cast<std::size_t>(n - 1)];
-            Expect(field == expected, loaded ? loaded : "fields", [&] {
+            Expect(field == expected, ChangeOf(out, "fields"), [&] {
                 return "field " + std::to_string(n) + " is \"" + std::string(field) + "\", not \"" +
                        expected + "\"";
             });
@@ -219,27 +230,26 @@ private:
                    return "the graph cursor is " + std::to_string(app.GraphCursor) +
                           ", outside 42..598";
                });
-        Expect(app.GraphCursor == *state_.graph_cursor, loaded ? loaded : "graph-cursor", [&] {
+        Expect(app.GraphCursor == *state_.graph_cursor, ChangeOf(out, "graph-cursor"), [&] {
             return "the graph cursor is " + std::to_string(app.GraphCursor) + ", not " +
                    std::to_string(*state_.graph_cursor);
         });
     }
 
     void CheckFiles(const PassOutcome& out) const {
-        const char* invariant = "working-file";
-        if (!out.loaded.empty()) {
-            invariant = "load";
-        } else if (state_.recording || out.recording_started || out.recording_ended) {
-            invariant = "recording-file";
-        }
+        const bool recording = state_.recording || out.recording_started || out.recording_ended;
+        const char* invariant = ChangeOf(out, recording ? "recording-file" : "working-file");
         const auto working = ReadWholeFile(kWorkingFile);
         Expect(working == disk_.working, invariant,
                [&] { return "the working file is " + Difference(working, disk_.working); });
+        for (const std::string& name : out.saved) {
+            const auto song = ReadWholeFile(name);
+            const std::string& saved = disk_.songs.at(name);
+            Expect(song == saved, "save", [&] {
+                return name + " is " + Difference(song, saved) + " (the working file saved)";
+            });
+        }
         if (out.saved.empty()) return;
-        const auto song = ReadWholeFile(out.saved);
-        Expect(song == disk_.working, "save", [&] {
-            return out.saved + " is " + Difference(song, disk_.working) + " (the working file)";
-        });
         const auto hidden = HiddenNames();
         Expect(hidden.empty(), "save",
                [&] { return "the save left " + (hidden.empty() ? "" : hidden.front()); });
@@ -262,6 +272,35 @@ private:
                            : state_.recording ? "recording"
                                               : "idle");
                });
+    }
+
+    // Inside a visit to the editor: after a letter's tone and at each step of its playback, the
+    // keys read so far, the working file as the edits so far left it, the tone just started,
+    // and no file left open.
+    void CheckEditorPoll(std::size_t read) {
+        const std::vector<soak::EditorPoll>& polls = expected_.visit->polls;
+        Expect(editor_polls_ < polls.size(), "editor-polls", [&] {
+            return "the editor polled the keyboard more than " + std::to_string(polls.size()) +
+                   " times, with " + std::to_string(read) + " keys read";
+        });
+        const soak::EditorPoll& poll = polls[editor_polls_++];
+        const std::string when = "at poll " + std::to_string(editor_polls_) + " of the editor";
+        Expect(read == poll.keys_read, "editor-keys", [&] {
+            return when + " the editor had read keys up to " + std::to_string(read) + ", not " +
+                   std::to_string(poll.keys_read);
+        });
+        CheckDescriptors(0, when.c_str());
+        const auto working = ReadWholeFile(kWorkingFile);
+        Expect(working == poll.working, "editor-file",
+               [&] { return when + " the working file is " + Difference(working, poll.working); });
+        if (poll.sounding <= kSilentMaxHz) return;  // the speaker is left as it was
+        const auto& log = headless::SpeakerLog();
+        const bool sounds = !log.empty() &&
+                            log.back().kind == headless::SpeakerEvent::Kind::Start &&
+                            log.back().hz == poll.sounding;
+        Expect(sounds, "editor-tone", [&] {
+            return when + " the speaker does not sound " + std::to_string(poll.sounding) + " Hz";
+        });
     }
 
     void PlaybackStep() {
@@ -292,7 +331,7 @@ private:
         }
         std::vector<std::uint16_t> expected;
         for (const std::uint16_t hz : out.played) {
-            if (hz > 18) expected.push_back(hz);  // the lower ones leave the speaker as it was
+            if (hz > kSilentMaxHz) expected.push_back(hz);  // the lower ones leave it as it was
         }
         Expect(sounded == expected, "playback-tones", [&] {
             return "the playback sounded " + std::to_string(sounded.size()) + " tones, not " +
@@ -306,6 +345,8 @@ private:
     Disk disk_;
     AppState app;  // the program's, as it runs
     ProgramState state_;
+    PassOutcome expected_;  // the model's of the running pass
+    std::size_t editor_polls_ = 0;
     std::size_t first_ = 0;
     std::size_t scripted_ = 0;
     std::size_t pass_first_key_ = 0;

@@ -1,7 +1,7 @@
 // Runs a key sequence through the whole program on the headless backend and checks it after
-// every pass of the main loop and every step of a playback. A legitimate end of the program
-// (Esc, or a save without a working file) starts it again in the same directory with the keys
-// that are left.
+// every pass of the main loop, every step of a playback and every poll inside the editor. A
+// legitimate end of the program (Esc, or a save without a working file) starts it again in the same
+// directory with the keys that are left.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +34,18 @@ struct Stats {
     std::size_t playbacks = 0;
     std::size_t playback_steps = 0;
     std::size_t second_codes_left = 0;
-    std::size_t edits = 0;
+    std::size_t field_edits = 0;
+    std::size_t working_undos = 0;  // Ctrl+Z and Ctrl+Y on the main screen
+    std::size_t working_redos = 0;
+    std::size_t working_history_empty = 0;
+    std::size_t editor_visits = 0;
+    std::size_t editor_esc_leaves = 0;
+    std::size_t editor_keys = 0;
+    std::size_t editor_edits = 0;
+    std::size_t editor_refused = 0;
+    std::size_t editor_undos = 0;
+    std::size_t editor_redos = 0;
+    std::size_t editor_playback_steps = 0;
     std::size_t disk_error_ends = 0;
     std::size_t esc_ends = 0;
 };

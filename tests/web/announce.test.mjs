@@ -144,3 +144,22 @@ test('a screen reader finds the live region, the screen that takes the keys and 
   const unnamed = controls.filter((node) => !name(node).trim());
   assert.deepEqual(unnamed.map(role), [], 'every control has a name');
 }));
+
+test('in the editor the live region says each edit, an undo, and the step once keys rest',
+     () => onPage(async (page) => {
+  for (const key of ['1', 'Enter', 'b', 'c', 'd', 'Enter']) await page.keyboard.press(key);
+  await lastSaid(page, 'Recording ended: 3 tones.');
+  await page.keyboard.press('F4');
+  await lastSaid(page, 'Step 1: 100 hertz.');
+  assert.ok((await said(page)).includes('Editor: 3 steps.'));
+  await page.keyboard.press('e');
+  await lastSaid(page, 'Step 2: 200 hertz.');
+  assert.equal((await said(page)).at(-2), 'Tone 400 hertz set.');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('z');
+  await page.keyboard.up('Control');
+  await lastSaid(page, 'Step 1: 100 hertz.');
+  assert.equal((await said(page)).at(-2), 'Undone.');
+  await page.keyboard.press('F4');
+  await lastSaid(page, 'Editor closed.');
+}));
