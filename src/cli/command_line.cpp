@@ -18,8 +18,9 @@ constexpr std::string_view kUsage =
     "Usage: vrandolk [-C DIR] [--fullscreen] [--lang LANG] [--announce] [--speaker SPEAKER]\n"
     "       vrandolk [-C DIR] play SONG.raw [--delay MS] [--speaker SPEAKER] [--loop] [-q]\n"
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
-    "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--track N] [-n] "
-    "[-q]\n"
+    "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--tune N|NAME]\n"
+    "                [--track N] [--channel N] [--part N|NAME] [--legato] [-n] [-q]\n"
+    "       vrandolk [-C DIR] import --list INPUT [-t TYPE]\n"
     "       vrandolk [-C DIR] --demo-songs DIR\n"
     "Melodies on a PC-speaker square wave. Without arguments the program starts in its window\n"
     "and keeps its files in the current directory.\n"
@@ -34,6 +35,7 @@ constexpr Range kDelayRange{0, 65535};
 constexpr Range kImportDelayRange{1, 65535};
 constexpr Range kRateRange{8000, 192000};
 constexpr Range kTrackRange{1, 65535};
+constexpr Range kChannelRange{1, 16};
 
 std::string Span(Range range) {
     return std::to_string(range.lowest) + " to " + std::to_string(range.highest);
@@ -284,7 +286,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
                       "-n and -q as for export");
     auto& import = command.import_command;
     import_command->add_option("INPUT", import.input)->required();
-    import_command->add_option("OUTPUT", import.output)->required();
+    import_command->add_option("OUTPUT", import.output);
     std::string import_delay_ms;
     std::string track;
     std::string import_type;
@@ -292,7 +294,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         import_command
             ->add_option("--delay", import_delay_ms,
                          "every step lasts MS milliseconds, " + Span(kImportDelayRange) +
-                             " (else the longest\nthat keeps every note, at least 10)")
+                             " (else the tune's\nbeat, or the longest step that keeps every note, "
+                             "at least 10)")
             ->check(Decimal(kImportDelayRange))
             ->type_name("MS");
     CLI::Option* track_option =
@@ -303,6 +306,25 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             ->type_name("N");
     CLI::Option* import_type_option =
         import_command->add_option("-t,--type", import_type)->group(kNotListed);
+    std::string channel;
+    CLI::Option* channel_option =
+        import_command
+            ->add_option("--channel", channel,
+                         "of a MIDI file, only the notes of channel N (1 to 16)")
+            ->check(Decimal(kChannelRange))
+            ->type_name("N");
+    import_command
+        ->add_option("--tune", import.import.tune,
+                     "of a collection, the tune numbered N (1 the first) or named NAME")
+        ->type_name("N|NAME");
+    import_command
+        ->add_option("--part", import.import.part,
+                     "of a score, the part numbered N (1 the first) or named NAME")
+        ->type_name("N|NAME");
+    import_command->add_flag("--legato", import.import.legato,
+                             "a note repeated at once sounds on as one (else each is heard)");
+    import_command->add_flag("--list", import.list,
+                             "list the tunes, tracks, channels or parts of INPUT instead");
     import_command->add_flag("--revised-octave", import.import.revised_default_octave,
                              "of a ringtone without o=, octave 4 rather than 6");
     import_command
@@ -362,10 +384,17 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
         if (*play_delay) play.delay_ms = static_cast<int>(*DecimalOf(play_delay_ms));
     }
     if (*import_command) {
+        if (!import.list && import.output.empty()) {
+            err << "vrandolk: OUTPUT is required (or --list)\nTry 'vrandolk --help'.\n";
+            command.action = CommandLine::Action::Exit;
+            command.exit_code = EX_USAGE;
+            return command;
+        }
         command.action = CommandLine::Action::Import;
         if (*import_delay)
             import.import.delay_ms = static_cast<std::uint16_t>(*DecimalOf(import_delay_ms));
         if (*track_option) import.import.track = static_cast<int>(*DecimalOf(track));
+        if (*channel_option) import.import.channel = static_cast<int>(*DecimalOf(channel));
         if (*import_type_option) import.type = import_type;
     }
     return command;

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 
 #include "cli/format_of.h"
 #include "cli/output_file.h"
 #include "core/byte_source.h"
 #include "core/replacement.h"
 #include "export/broken_input.h"
+#include "export/collection.h"
 #include "song/song_format.h"
 
 namespace exporter {
@@ -35,6 +37,28 @@ bool ReadInput(const std::string& path, std::string& bytes) {
     }
 }
 
+// What the input holds to pick from, a line each on standard output; an input of one melody
+// is one line.
+int ListInput(const std::string& name, std::string_view bytes, const Format& format) {
+    Result<std::vector<std::string>> lines = std::vector<std::string>{};
+    if (format.list != nullptr) {
+        lines = format.list(bytes);
+    } else if (const Result<Melody> melody = format.read(bytes, ImportOptions{})) {
+        lines = std::vector<std::string>{"1 " + melody->title + ": " +
+                                         NotesAndRange(melody->notes).value_or("no notes")};
+    } else {
+        lines = melody.failure();
+    }
+    if (!lines) {
+        Say(name + ": " + WhereAndWhy(lines.failure()));
+        return EX_DATAERR;
+    }
+    std::string text;
+    for (const std::string& line : *lines) text += line + "\n";
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : EX_IOERR;
+}
+
 }  // namespace
 
 int RunImport(const ImportCommand& command) {
@@ -51,6 +75,7 @@ int RunImport(const ImportCommand& command) {
             (errno == EFBIG ? std::string("too large for a melody") : Reason(errno)));
         return EX_NOINPUT;
     }
+    if (command.list) return ListInput(command.input, bytes, *format);
     const Result<Imported> imported = ImportSong(bytes, *format, command.import);
     if (!imported) {
         Say(command.input + ": " + WhereAndWhy(imported.failure()));

@@ -16,6 +16,7 @@ struct ImportCommand {
     ImportOptions import;
     bool no_clobber = false;  // an existing OUTPUT fails the import
     bool quiet = false;       // no warnings
+    bool list = false;        // the tunes, tracks or parts of INPUT on stdout, not an import
 };
 
 // Gives the exit code: 0, or one of sysexits.h with a message on stderr (65 for an input that

@@ -10,6 +10,7 @@
 
 #include "core/cp437.h"
 #include "core/text_file.h"
+#include "export/id3_tag.h"
 
 namespace exporter {
 namespace {
@@ -17,26 +18,39 @@ namespace {
 // The file goes to the disk while the rest is rendered, so that the flush at the end, which
 // makes the export safe from a power cut, has little left to wait for.
 constexpr std::int64_t kSamplesBetweenWritebacks = 1 << 19;
+constexpr std::size_t kRights = 3;  // of the song's texts
 
 // Every byte the encoder writes goes through here, so that a failed or short write is known,
 // with its cause, whatever the encoder makes of it (libsndfile's MP3 writer reports a short
 // write as written). After a failure nothing more is written.
+// An MP3's rights go into the encoder's tag as it is written (id3_tag.h); the file is then
+// `grown` bytes longer than the encoder counts, and its places are told it as it counts them.
 struct Sink {
     int descriptor;
     std::string_view name;
     int error = 0;
+    std::string rights;  // UTF-8, for the tag; empty for none
+    sf_count_t grown = 0;
 };
 
 sf_count_t Length(void* user) {
+    const Sink& sink = *static_cast<Sink*>(user);
     struct stat info {};
-    return ::fstat(static_cast<Sink*>(user)->descriptor, &info) == 0 ? info.st_size : -1;
+    return ::fstat(sink.descriptor, &info) == 0 ? info.st_size - sink.grown : -1;
 }
 
 sf_count_t Seek(sf_count_t offset, int whence, void* user) {
-    return ::lseek(static_cast<Sink*>(user)->descriptor, offset, whence);
+    const Sink& sink = *static_cast<Sink*>(user);
+    const sf_count_t at =
+        ::lseek(sink.descriptor, whence == SEEK_SET ? offset + sink.grown : offset, whence);
+    return at < 0 ? at : at - sink.grown;
 }
 
-sf_count_t Tell(void* user) { return ::lseek(static_cast<Sink*>(user)->descriptor, 0, SEEK_CUR); }
+sf_count_t Tell(void* user) {
+    const Sink& sink = *static_cast<Sink*>(user);
+    const sf_count_t at = ::lseek(sink.descriptor, 0, SEEK_CUR);
+    return at < 0 ? at : at - sink.grown;
+}
 
 sf_count_t Read(void* to, sf_count_t count, void* user) {
     const ssize_t got =
@@ -44,18 +58,36 @@ sf_count_t Read(void* to, sf_count_t count, void* user) {
     return got < 0 ? 0 : got;
 }
 
-sf_count_t Write(const void* from, sf_count_t count, void* user) {
-    Sink& sink = *static_cast<Sink*>(user);
+sf_count_t WriteAll(Sink& sink, const char* from, sf_count_t count) {
     sf_count_t done = 0;
     while (sink.error == 0 && done < count) {
         if ((sink.error = AskFileFault("write", sink.name)) != 0) break;
-        const ssize_t put = ::write(sink.descriptor, static_cast<const char*>(from) + done,
-                                    static_cast<size_t>(count - done));
+        const ssize_t put =
+            ::write(sink.descriptor, from + done, static_cast<size_t>(count - done));
         if (put < 0 && errno == EINTR) continue;
         if (put <= 0) sink.error = put == 0 ? ENOSPC : errno;
         if (put > 0) done += put;
     }
     return done;
+}
+
+sf_count_t Write(const void* from, sf_count_t count, void* user) {
+    Sink& sink = *static_cast<Sink*>(user);
+    const auto* bytes = static_cast<const char*>(from);
+    // The encoder writes its whole tag first, at the start.
+    if (!sink.rights.empty() && Tell(user) == 0) {
+        const auto grown =
+            WithCopyright(std::string_view(bytes, static_cast<std::size_t>(count)), sink.rights);
+        sink.rights.clear();
+        if (grown) {
+            const auto tag = static_cast<sf_count_t>(grown->tag.size());
+            if (WriteAll(sink, grown->tag.data(), tag) != tag) return 0;
+            const auto was = static_cast<sf_count_t>(grown->was_size);
+            sink.grown = tag - was;
+            return was + WriteAll(sink, bytes + was, count - was);
+        }
+    }
+    return WriteAll(sink, bytes, count);
 }
 
 // How libsndfile writes each audio format of the table; a WAV too long for its sizes is RF64.
@@ -104,7 +136,11 @@ Status WriteAudio(int descriptor, std::string_view name, const Format& format,
                   const song::Song& song, int rate_hz,
                   const std::function<bool(std::int64_t samples_done)>& keep_going) {
     const song::SongSteps steps = song::PlaybackSteps(song);
-    Sink sink{descriptor, name};
+    Sink sink{descriptor, name, 0, {}, 0};
+    if (format.name == "mp3" &&
+        song.info[kRights].view().find_first_not_of(" -") != std::string_view::npos) {
+        sink.rights = Cp437ToUtf8(song.info[kRights].view());
+    }
     SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
     SF_INFO info{};
     info.samplerate = rate_hz;

@@ -1,6 +1,11 @@
 #include "export/collection.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
+
+#include "export/counted.h"
+#include "song/pitch.h"
 
 namespace exporter {
 namespace {
@@ -41,7 +46,7 @@ std::optional<std::size_t> NumberOf(std::string_view text) {
 }
 
 std::string Plural(std::size_t count, std::string_view kind) {
-    return std::to_string(count) + " " + std::string(kind) + (count == 1 ? "" : "s");
+    return Counted(count, kind, std::string(kind) + "s");
 }
 
 }  // namespace
@@ -71,6 +76,19 @@ Result<Picked> Pick(const std::vector<std::string>& names, const std::optional<s
                    std::string(option) + " " + *wanted + ": no " + std::string(kind) +
                        " has that name; " + there,
                    false};
+}
+
+std::optional<std::string> NotesAndRange(const std::vector<MelodyNote>& notes) {
+    if (notes.empty()) return std::nullopt;
+    double lowest = notes.front().hz;
+    double highest = lowest;
+    for (const MelodyNote& note : notes) {
+        lowest = std::min(lowest, note.hz);
+        highest = std::max(highest, note.hz);
+    }
+    return Counted(notes.size(), "note", "notes") + ", " +
+           song::KeyName(std::lround(song::KeyOf(lowest))) + " to " +
+           song::KeyName(std::lround(song::KeyOf(highest)));
 }
 
 }  // namespace exporter

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "export/melody.h"
 
 namespace exporter {
 
@@ -25,5 +26,8 @@ struct Picked {
 // A failure names what there is, where `wanted` names none.
 Result<Picked> Pick(const std::vector<std::string>& names, const std::optional<std::string>& wanted,
                     std::string_view kind, std::string_view option);
+
+// What a listing says of a part or a tune: "24 notes, C4 to G5"; none where it has no notes.
+std::optional<std::string> NotesAndRange(const std::vector<MelodyNote>& notes);
 
 }  // namespace exporter

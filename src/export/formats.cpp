@@ -4,21 +4,21 @@
 #include <cctype>
 #include <cstdio>
 
+#include "export/abc.h"
+#include "export/counted.h"
 #include "export/import.h"
 #include "export/keys.h"
 #include "export/midi_file.h"
 #include "export/midi_read.h"
+#include "export/musicxml.h"
 #include "export/play_string.h"
 #include "export/rtttl.h"
 #include "export/shell_tunes.h"
+#include "export/sketch.h"
 #include "export/wav_file.h"
 
 namespace exporter {
 namespace {
-
-std::string Count(int count, std::string_view one, std::string_view more) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : more);
-}
 
 // How far the keys written lie from the song's tones, and what moved by octaves.
 MadeFile OfKeys(const WrittenText& written, const std::string& name) {
@@ -27,7 +27,7 @@ MadeFile OfKeys(const WrittenText& written, const std::string& name) {
     std::snprintf(cents, sizeof cents, "%.1f", written.largest_error_cents);
     file.warnings.push_back(name + ": each note within " + cents + " cents of its tone");
     if (written.moved_by_octaves > 0) {
-        file.warnings.push_back(name + ": " + Count(written.moved_by_octaves, "note", "notes") +
+        file.warnings.push_back(name + ": " + Counted(written.moved_by_octaves, "note", "notes") +
                                 " moved by octaves into the format's range");
     }
     return file;
@@ -43,14 +43,14 @@ MadeFile MidiOut(const song::Song& song, const std::string& name) {
     int rests = 0;
     MadeFile file{MidiFileOf(song, rests), {}};
     if (rests > 0) {
-        file.warnings.push_back(Count(rests, "tone", "tones") +
+        file.warnings.push_back(Counted(rests, "tone", "tones") +
                                 " outside the MIDI notes became rests in " + name);
     }
     return file;
 }
 
 Result<Melody> MidiIn(std::string_view bytes, const ImportOptions& options) {
-    return ReadMidi(bytes, {options.track});
+    return ReadMidi(bytes, {options.track, options.channel});
 }
 
 MadeFile RtttlOut(const song::Song& song, const std::string& name) {
@@ -58,7 +58,7 @@ MadeFile RtttlOut(const song::Song& song, const std::string& name) {
 }
 
 Result<Melody> RtttlIn(std::string_view bytes, const ImportOptions& options) {
-    return ReadRtttl(bytes, {options.revised_default_octave});
+    return ReadRtttl(bytes, {options.revised_default_octave, options.tune});
 }
 
 MadeFile PlayOut(const song::Song& song, const std::string& name) {
@@ -72,6 +72,20 @@ Result<Melody> PlayIn(std::string_view bytes, const ImportOptions&) {
 MadeFile BeepOut(const song::Song& song, const std::string&) { return {BeepScriptOf(song), {}}; }
 
 MadeFile GrubOut(const song::Song& song, const std::string&) { return {GrubTuneOf(song), {}}; }
+
+MadeFile InoOut(const song::Song& song, const std::string& name) {
+    MadeFile file{ArduinoSketchOf(song), {}};
+    if (const int low = TonesBelowUno(song); low > 0) {
+        file.warnings.push_back(name + ": " + Counted(low, "tone", "tones") + " below " +
+                                std::to_string(kLowestUnoToneHz) +
+                                " Hz, which tone() on an Uno cannot sound");
+    }
+    return file;
+}
+
+MadeFile HeaderOut(const song::Song& song, const std::string& name) {
+    return {CHeaderOf(song, name), {}};
+}
 
 std::vector<Format> Table() {
     return {
@@ -105,6 +119,7 @@ std::vector<Format> Table() {
          .extensions = {"mid", "midi"},
          .label = "MIDI",
          .read = MidiIn,
+         .list = ListMidi,
          .write = MidiOut,
          .help = "a Standard MIDI File: each run of one tone a note",
          .keeps = "each tone at its exact pitch, bent, but those above the highest key, which "
@@ -113,6 +128,7 @@ std::vector<Format> Table() {
          .extensions = {"rtttl"},
          .label = "RTTTL",
          .read = RtttlIn,
+         .list = ListRtttl,
          .write = RtttlOut,
          .help = "a ringtone string (Nokia's RTTTL)",
          .keeps = "each run of one tone as the nearest key of octaves 4 to 7, its length a note "
@@ -125,6 +141,18 @@ std::vector<Format> Table() {
          .help = "a PLAY string, as BASIC's PLAY statement takes it",
          .keeps = "each run of one tone as the nearest key of octaves 0 to 6, its length a note "
                   "value; no texts"},
+        {.name = "abc",
+         .extensions = {"abc"},
+         .label = "ABC",
+         .read = ReadAbc,
+         .list = ListAbc,
+         .help = "ABC notation, the text that folk tunes are kept in"},
+        {.name = "musicxml",
+         .extensions = {"musicxml", "xml", "mxl"},
+         .label = "MusicXML",
+         .read = ReadMusicXml,
+         .list = ListMusicXml,
+         .help = "a MusicXML score, as notation programs export it, or compressed (.mxl)"},
         {.name = "beep",
          .extensions = {"beep"},
          .label = "beep",
@@ -139,6 +167,20 @@ std::vector<Format> Table() {
          .help = "a GRUB_INIT_TUNE line for /etc/default/grub",
          .keeps = "every tone to the Hz and every step to the millisecond; the title and artist "
                   "as a comment"},
+        {.name = "ino",
+         .extensions = {"ino"},
+         .label = "Arduino sketch",
+         .write = InoOut,
+         .help = "an Arduino sketch that plays the song on a buzzer with tone()",
+         .keeps = "every run of one tone as a note of its Hz and milliseconds, in flash memory; "
+                  "the texts as a comment"},
+        {.name = "h",
+         .extensions = {"h"},
+         .label = "C header",
+         .write = HeaderOut,
+         .help = "the sketch's notes as a C header, for any microcontroller",
+         .keeps = "every run of one tone as a note of its Hz and milliseconds; the texts as a "
+                  "comment"},
     };
 }
 

@@ -37,6 +37,8 @@ struct Imported {
     std::size_t steps = 0;  // before the cut at what a load takes
     // Which delay would hold the whole melody in what a load takes, when it was cut.
     std::optional<std::uint16_t> delay_for_all_ms;
+    // The beat a cut melody lies on, which no longer step would keep.
+    std::optional<double> cut_beat_s;
     std::vector<std::string> choices;  // the reader's and the import's, a line each (Melody)
 };
 

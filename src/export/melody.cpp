@@ -57,8 +57,8 @@ struct Placed {
 };
 
 // The notes on the grid that sound for a step or more; the others counted in `steps`.
-std::vector<Placed> Place(const std::vector<MelodyNote>& notes, double step_s, MelodySteps& steps) {
-    const double origin = Origin(notes);
+std::vector<Placed> Place(const std::vector<MelodyNote>& notes, double origin, double step_s,
+                          MelodySteps& steps) {
     std::vector<Placed> placed;
     for (const MelodyNote& note : notes) {
         if (note.hz < song::kLowestPitchHz) ++steps.moved_up;
@@ -75,6 +75,25 @@ std::vector<Placed> Place(const std::vector<MelodyNote>& notes, double step_s, M
         placed.push_back({grid, note.hz, *tone, note.part});
     }
     return placed;
+}
+
+// A note followed at once by another of its tone gives its last step to a rest, where it has
+// more than one.
+void Separate(const std::vector<const Placed*>& highest, MelodySteps& steps) {
+    for (std::size_t k = 1; k < highest.size(); ++k) {
+        const Placed* before = highest[k - 1];
+        const Placed* now = highest[k];
+        if (before == nullptr || now == nullptr || before == now || before->tone != now->tone ||
+            now->grid.first != static_cast<long long>(k)) {
+            continue;
+        }
+        if (k >= 2 && highest[k - 2] == before) {
+            steps.tones[k - 1] = song::kRestHz;
+            ++steps.separated;
+        } else {
+            ++steps.merged;
+        }
+    }
 }
 
 }  // namespace
@@ -103,14 +122,79 @@ std::uint16_t FittingDelayMs(const std::vector<MelodyNote>& notes) {
     return kShortestFittingDelayMs;
 }
 
+namespace {
+
+// What must be whole beats: each note's start from the melody's beginning and its length, and
+// the melody's end.
+std::vector<double> Spans(const Melody& melody) {
+    const double origin = melody.begin_s.value_or(Origin(melody.notes));
+    std::vector<double> spans;
+    for (const MelodyNote& note : melody.notes) {
+        spans.push_back(note.start_s - origin);
+        spans.push_back(note.end_s - note.start_s);
+    }
+    if (melody.end_s) spans.push_back(*melody.end_s - origin);
+    return spans;
+}
+
+bool AllWhole(const std::vector<double>& spans, double beat_s) {
+    constexpr double kWithin = 0.01;
+    return std::all_of(spans.begin(), spans.end(), [beat_s](double span) {
+        const double beats = span / beat_s;
+        return std::abs(beats - std::round(beats)) <= kWithin + kSlack;
+    });
+}
+
+}  // namespace
+
+bool IsOnBeat(const Melody& melody, double beat_s) {
+    return beat_s > 0.0 && AllWhole(Spans(melody), beat_s);
+}
+
+std::optional<double> BeatOf(const Melody& melody) {
+    if (melody.notes.empty()) return std::nullopt;
+    double shortest = std::numeric_limits<double>::infinity();
+    for (const MelodyNote& note : melody.notes) {
+        shortest = std::min(shortest, note.end_s - note.start_s);
+    }
+    // Whole beats make the shortest note a whole number of them: the longest beat is its
+    // length divided by the fewest.
+    constexpr double kShortestBeatS = 0.0095;
+    const std::vector<double> spans = Spans(melody);
+    for (int parts = 1; shortest / parts >= kShortestBeatS; ++parts) {
+        if (AllWhole(spans, shortest / parts)) return shortest / parts;
+    }
+    return std::nullopt;
+}
+
+Grid GridOf(const Melody& melody, std::uint16_t delay_ms) {
+    const double origin = melody.begin_s.value_or(Origin(melody.notes));
+    return {delay_ms / 1000.0, origin, melody.end_s.value_or(origin), delay_ms};
+}
+
+Grid BeatGrid(const Melody& melody, double beat_s) {
+    // A beat of 37.5 ms in doubles may lie a hair below it: it sounds in steps of 38.
+    const double delay_ms = std::clamp(std::floor(beat_s * 1000.0 + 0.5 + 1e-9), 1.0, 65535.0);
+    Grid grid = GridOf(melody, static_cast<std::uint16_t>(delay_ms));
+    grid.step_s = beat_s;
+    return grid;
+}
+
 MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms,
                     std::size_t most) {
+    if (notes.empty()) return {};
+    const double origin = Origin(notes);
+    return StepsOn(notes, {delay_ms / 1000.0, origin, origin, delay_ms}, false, most);
+}
+
+MelodySteps StepsOn(const std::vector<MelodyNote>& notes, const Grid& grid, bool separate,
+                    std::size_t most) {
     MelodySteps steps;
-    if (notes.empty() || delay_ms == 0) return steps;
-    std::vector<Placed> placed = Place(notes, delay_ms / 1000.0, steps);
+    if (notes.empty() || !(grid.step_s > 0.0)) return steps;
+    std::vector<Placed> placed = Place(notes, grid.origin_s, grid.step_s, steps);
     std::stable_sort(placed.begin(), placed.end(),
                      [](const Placed& a, const Placed& b) { return a.grid.first < b.grid.first; });
-    long long end = 0;
+    long long end = placed.empty() ? 0 : std::llround((grid.end_s - grid.origin_s) / grid.step_s);
     for (const Placed& note : placed) end = std::max(end, note.grid.end);
     steps.all = static_cast<std::size_t>(end);
     const auto kept = static_cast<long long>(std::min(steps.all, most));
@@ -130,6 +214,7 @@ MelodySteps StepsOf(const std::vector<MelodyNote>& notes, std::uint16_t delay_ms
         if (part >= sounded_by_part.size()) sounded_by_part.resize(part + 1);
         ++sounded_by_part[part];
     }
+    if (separate) Separate(highest, steps);
     steps.main_part = static_cast<std::size_t>(
         std::max_element(sounded_by_part.begin(), sounded_by_part.end()) - sounded_by_part.begin());
     return steps;

@@ -121,9 +121,13 @@ std::string MidiFileOf(const song::Song& song, int& rests) {
         track.Bytes({0x80, static_cast<std::uint8_t>(sounding), 0});
         sounding = -1;
     };
+    std::uint16_t run_hz = 0;  // the tone of the run the steps are in
     for (std::size_t i = 0; i < steps.tones.size(); ++i) {
         const std::uint16_t hz = steps.tones[i];
         if (hz <= platform::kSpeakerSilentMaxHz) continue;  // the note before goes on
+        // A run of one tone sounds as one tone, and is one note.
+        if (hz == run_hz) continue;
+        run_hz = hz;
         const std::int64_t tick = static_cast<std::int64_t>(i) * steps.delay_ms;
         end_note(tick);
         const auto note = MidiNoteOf(hz);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "export/broken_input.h"
+#include "export/collection.h"
 #include "export/keys.h"
 
 namespace exporter {
@@ -263,13 +264,17 @@ private:
 // The notes of one track as its events arrive.
 class NoteMaker {
 public:
-    NoteMaker(const TempoMap& tempo, std::size_t track, std::vector<MelodyNote>& notes)
-        : tempo_(tempo), track_(track), notes_(notes) {}
+    NoteMaker(const TempoMap& tempo, std::size_t track, std::optional<int> only_channel,
+              std::vector<MelodyNote>& notes)
+        : tempo_(tempo), track_(track), only_channel_(only_channel), notes_(notes) {}
 
     void Take(const Event& event) {
         const int kind = event.status & 0xF0;
         const int channel_number = event.status & 0x0F;
-        if (event.status >= kSysex || channel_number == kDrumChannel) return;
+        if (event.status >= kSysex) return;
+        if (only_channel_ ? channel_number + 1 != *only_channel_ : channel_number == kDrumChannel) {
+            return;
+        }
         Channel& channel = channels_[channel_number];
         const std::int64_t tick = event.tick;
         if (kind == kNoteOff || (kind == kNoteOn && event.data2 == 0)) {
@@ -364,6 +369,7 @@ private:
 
     const TempoMap& tempo_;
     std::size_t track_;
+    std::optional<int> only_channel_;
     std::vector<MelodyNote>& notes_;
     std::array<Channel, kChannels> channels_;
 };
@@ -409,9 +415,9 @@ Status Survey(std::string_view bytes, const Layout& layout, std::vector<TempoCha
 
 // The track's notes; a track that breaks was refused by the survey already.
 Status TakeNotes(std::string_view bytes, const Layout& layout, std::size_t track,
-                 const TempoMap& tempo, Melody& melody) {
+                 const TempoMap& tempo, std::optional<int> channel, Melody& melody) {
     TrackReader reader(bytes, layout.tracks[track]);
-    NoteMaker maker(tempo, track, melody.notes);
+    NoteMaker maker(tempo, track, channel, melody.notes);
     Event event;  // at the end of the track, still its last
     for (bool more = true; more;) {
         const Result<Read> read = reader.Next(event);
@@ -451,13 +457,38 @@ Result<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options) 
     melody.title = melody.part_names[first];
     const TempoMap tempo(*layout, std::move(changes));
     for (std::size_t track = first; track < last; ++track) {
-        if (Status taken = TakeNotes(bytes, *layout, track, tempo, melody); !taken) {
+        if (Status taken = TakeNotes(bytes, *layout, track, tempo, options.channel, melody);
+            !taken) {
             return taken.failure();
         }
     }
     std::stable_sort(melody.notes.begin(), melody.notes.end(),
                      [](const auto& a, const auto& b) { return a.start_s < b.start_s; });
     return melody;
+}
+
+Result<std::vector<std::string>> ListMidi(std::string_view bytes) {
+    const Result<Melody> all = ReadMidi(bytes, {});
+    if (!all) return all.failure();
+    std::vector<std::string> lines;
+    for (std::size_t track = 1; track <= all->part_names.size(); ++track) {
+        const Result<Melody> one = ReadMidi(bytes, {static_cast<int>(track), std::nullopt});
+        if (!one) return one.failure();
+        if (const auto notes = NotesAndRange(one->notes)) {
+            const std::string& name = all->part_names[track - 1];
+            lines.push_back("track " + std::to_string(track) + (name.empty() ? "" : " " + name) +
+                            ": " + *notes);
+        }
+    }
+    for (int channel = 1; channel <= 16; ++channel) {
+        const Result<Melody> one = ReadMidi(bytes, {std::nullopt, channel});
+        if (!one) return one.failure();
+        if (const auto notes = NotesAndRange(one->notes)) {
+            lines.push_back("channel " + std::to_string(channel) +
+                            (channel == kDrumChannel + 1 ? " (drums)" : "") + ": " + *notes);
+        }
+    }
+    return lines;
 }
 
 }  // namespace exporter

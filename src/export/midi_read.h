@@ -37,6 +37,8 @@ inline constexpr std::size_t kMostMidiNotes = 1'000'000;
 struct MidiReadOptions {
     // Take only the notes of this track (1 = the first); the tempo still comes from all.
     std::optional<int> track;
+    // Take only the notes of this channel (1 to 16), the drums too where they are asked for.
+    std::optional<int> channel;
 };
 
 // The melody of a file: its notes in order of their starts, each of its track's part (0 the
@@ -46,5 +48,8 @@ struct MidiReadOptions {
 // breaks (broken_input.h), where the file is not one this reads; a track number the file does
 // not have is broken at the header's count of tracks (byte 10).
 Result<Melody> ReadMidi(std::string_view bytes, const MidiReadOptions& options);
+// The tracks and the channels that sound notes, a line each: "track 2 Melodie: 24 notes, C4 to
+// G5", "channel 1: 24 notes, C4 to G5".
+Result<std::vector<std::string>> ListMidi(std::string_view bytes);
 
 }  // namespace exporter

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "export/broken_input.h"
+#include "export/counted.h"
 
 namespace exporter {
 namespace {
@@ -22,6 +23,8 @@ constexpr int kShortestLength = 64;  // L64, a 64th
 constexpr int kDefaultOctave = 4;
 constexpr int kHighestOctave = 6;
 constexpr int kHighestNote = 84;
+constexpr int kLoudest = 100;   // QB64's V
+constexpr int kLastVoice = 99;  // QB64's @, its waveforms
 // O0 C is key 24 (C1), so that O3 C is middle C, key 60, and N n is key n + 23.
 constexpr int kKeyOfOctaveZero = 24;
 constexpr int kKeyOfNoteZero = kKeyOfOctaveZero - 1;
@@ -73,6 +76,17 @@ public:
     Result<Melody> Play() {
         for (SkipSpaces(); !AtEnd(); SkipSpaces()) {
             if (Status played = Command(); !played) return played.failure();
+        }
+        // A pause before the first note or after the last belongs to the tune.
+        melody_.begin_s = 0.0;
+        melody_.end_s = at_s_;
+        if (volumes_ > 0) {
+            melody_.choices.push_back(Counted(volumes_, "volume (V)", "volumes (V)") +
+                                      " left out: the speaker has one loudness");
+        }
+        if (voices_ > 0) {
+            melody_.choices.push_back(Counted(voices_, "voice (@)", "voices (@)") +
+                                      " left out: the speaker has one voice");
         }
         return std::move(melody_);
     }
@@ -197,6 +211,12 @@ private:
                 }
                 Sound(kRestKey, value, Dots(), 0.0);
                 return Done{};
+            case 'V':  // QB64's volume and voice, which the speaker has one of
+                ++volumes_;
+                return Number(0, kLoudest, value, "a volume from 0 to 100");
+            case '@':
+                ++voices_;
+                return Number(0, kLastVoice, value, "a voice from 0 to 99");
             default:
                 return Fail(command_at, "a PLAY command: A to G, N, P, L, T, O, <, >, or M");
         }
@@ -209,6 +229,8 @@ private:
     int octave_ = kDefaultOctave;
     double sounds_ = kNormalSounds;
     double at_s_ = 0.0;
+    int volumes_ = 0;
+    int voices_ = 0;
     Melody melody_;
 };
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "export/broken_input.h"
+#include "export/collection.h"
 
 namespace exporter {
 namespace {
@@ -204,8 +205,12 @@ Status ReadNote(Cursor& in, const Defaults& defaults, double& at_s,
     return Done{};
 }
 
-Status ReadNotes(Cursor& in, Defaults& defaults, std::vector<MelodyNote>& notes) {
+// The notes, and the melody's span: a pause before the first note or after the last is part
+// of the ringtone (a loop keeps its gap).
+Status ReadNotes(Cursor& in, Defaults& defaults, Melody& melody) {
+    std::vector<MelodyNote>& notes = melody.notes;
     double at_s = 0.0;
+    melody.begin_s = 0.0;
     in.SkipSpaces();
     while (!in.AtEnd()) {
         Status read =
@@ -217,6 +222,7 @@ Status ReadNotes(Cursor& in, Defaults& defaults, std::vector<MelodyNote>& notes)
         ++in.at;
         in.SkipSpaces();  // a ',' after the last note is taken
     }
+    melody.end_s = at_s;
     return Done{};
 }
 
@@ -339,21 +345,85 @@ std::string TextOf(const std::string& name, const std::vector<KeyedNote>& notes,
 
 }  // namespace
 
-Result<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options) {
-    Cursor in{text};
-    const std::size_t colon = text.find(':');
+namespace {
+
+// One ringtone: the text up to its end, from `start`, so that a failure names its line in the
+// whole text.
+Result<Melody> ReadOne(std::string_view text, std::size_t start, bool revised_default_octave) {
+    Cursor in{text, start};
+    const std::size_t colon = text.find(':', start);
     if (colon == std::string_view::npos) {
         return in.Fail(text.size(), "a ':' after the ringtone's name");
     }
     Melody melody;
-    melody.title = std::string(Trimmed(text.substr(0, colon)));
+    melody.title = std::string(Trimmed(text.substr(start, colon - start)));
     Defaults defaults;
-    defaults.octave =
-        options.revised_default_octave ? kRevisedDefaultOctave : kOriginalDefaultOctave;
+    defaults.octave = revised_default_octave ? kRevisedDefaultOctave : kOriginalDefaultOctave;
     in.at = colon + 1;
     if (Status read = ReadControls(in, defaults); !read) return read.failure();
-    if (Status read = ReadNotes(in, defaults, melody.notes); !read) return read.failure();
+    if (Status read = ReadNotes(in, defaults, melody); !read) return read.failure();
     return melody;
+}
+
+struct Span {
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The ringtones of a text: each begins on a line with the two ':' of its name and its
+// controls, and goes on over the lines after it that have none (a long one wrapped), as
+// collections keep one a line.
+std::vector<Span> RingtonesOf(std::string_view text) {
+    std::vector<Span> ringtones;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find('\n', at);
+        end = end == std::string_view::npos ? text.size() : end + 1;
+        const std::string_view line = text.substr(at, end - at);
+        if (std::count(line.begin(), line.end(), ':') >= 2 || ringtones.empty()) {
+            if (!ringtones.empty()) ringtones.back().end = at;
+            ringtones.push_back({at, text.size()});
+        }
+        at = end;
+    }
+    if (ringtones.empty()) ringtones.push_back({0, 0});
+    return ringtones;
+}
+
+std::vector<std::string> NamesOf(std::string_view text, const std::vector<Span>& ringtones) {
+    std::vector<std::string> names;
+    for (const Span& span : ringtones) {
+        const std::string_view ringtone = text.substr(span.start, span.end - span.start);
+        names.emplace_back(Trimmed(ringtone.substr(0, ringtone.find(':'))));
+    }
+    return names;
+}
+
+}  // namespace
+
+Result<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options) {
+    const std::vector<Span> ringtones = RingtonesOf(text);
+    const Result<Picked> picked =
+        Pick(NamesOf(text, ringtones), options.tune, "ringtone", "--tune");
+    if (!picked) return picked.failure();
+    const Span span = ringtones[picked->index];
+    Result<Melody> melody =
+        ReadOne(text.substr(0, span.end), span.start, options.revised_default_octave);
+    if (melody && picked->choice) melody->choices.push_back(*picked->choice);
+    return melody;
+}
+
+Result<std::vector<std::string>> ListRtttl(std::string_view text) {
+    const std::vector<Span> ringtones = RingtonesOf(text);
+    const std::vector<std::string> names = NamesOf(text, ringtones);
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < ringtones.size(); ++i) {
+        const Result<Melody> melody =
+            ReadOne(text.substr(0, ringtones[i].end), ringtones[i].start, false);
+        const std::string what = !melody ? WhereAndWhy(melody.failure())
+                                         : NotesAndRange(melody->notes).value_or("no notes");
+        lines.push_back(std::to_string(i + 1) + " " + names[i] + ": " + what);
+    }
+    return lines;
 }
 
 WrittenText WriteRtttl(const song::Song& song) {

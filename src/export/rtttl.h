@@ -22,6 +22,7 @@ namespace exporter {
 // here (the 1998 grammar called that octave 5: its default meant A = 880 Hz).
 struct RtttlOptions {
     bool revised_default_octave = false;  // 4 rather than 6
+    std::optional<std::string> tune;      // of a collection: its number from 1, or its name
 };
 inline constexpr int kOriginalDefaultOctave = 6;
 inline constexpr int kRevisedDefaultOctave = 4;
@@ -31,7 +32,11 @@ inline constexpr int kRevisedDefaultOctave = 4;
 // before or after the octave, controls (`b=120`) among the notes, unknown controls ignored. A
 // failure, at the line and column where it breaks and saying what was expected there, for a
 // text that is none.
+// A collection, one ringtone a line (a long one may go on over lines without a ':'), gives the
+// one `tune` picks, else the first, and says so.
 Result<Melody> ReadRtttl(std::string_view text, const RtttlOptions& options);
+// The ringtones of a text, a line each: "2 Smurfs: 40 notes, C5 to G6".
+Result<std::vector<std::string>> ListRtttl(std::string_view text);
 
 // The song on the grid of its delay. `b` (from the tempos the format lists) and the step's
 // note value are chosen so that one step is a note value, plain or dotted, where one is, else

@@ -56,9 +56,6 @@ constexpr PlacedText kFrameTexts[] = {
     {320, 466, LightGray, "[ ] - spozdeni, 0-9 +-*/ - vyska tonu, ALT+1..6 - texty"},
 };
 
-constexpr const char* kNoteNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                      "F#", "G",  "G#", "A",  "A#", "B"};
-
 void DrawText(int x, int y, std::uint8_t colour, const char* czech) {
     const Placed placed = InCurrentLanguage(czech, x);
     DrawShadowText(placed.x, y, Text(placed.text), colour);
@@ -114,11 +111,9 @@ Text NoteOf(std::uint16_t hz) {
     const double key = song::KeyOf(song::SpeakerPitchOf(hz));
     const long nearest = std::lround(key);
     const long cents = std::lround(100.0 * (key - static_cast<double>(nearest)));
-    const long octave = nearest / 12 - 1;
-    char text[24];
-    std::snprintf(text, sizeof text, "%s%ld %+ld", kNoteNames[((nearest % 12) + 12) % 12], octave,
-                  cents);
-    return Text(text);
+    char text[16];
+    std::snprintf(text, sizeof text, " %+ld", cents);
+    return Text(song::KeyName(nearest) + text);
 }
 
 Text StepRow(std::size_t step, std::uint16_t hz, const tones::ToneTable& table) {

@@ -24,6 +24,13 @@ double KeyOf(double hz) { return kKeyOfA4 + 12.0 * std::log2(hz / kHzOfA4); }
 
 double SpeakerPitchOf(std::uint16_t hz) { return kClockHz / (platform::kTimerClockHz / hz); }
 
+std::string KeyName(long key) {
+    static constexpr const char* kNames[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                             "F#", "G",  "G#", "A",  "A#", "B"};
+    const long in_octave = ((key % 12) + 12) % 12;
+    return kNames[in_octave] + std::to_string((key - in_octave) / 12 - 1);
+}
+
 bool IsSpeakerPitch(double hz) { return hz >= kLowestPitchHz && hz <= HighestPitchHz() + 0.5; }
 
 std::optional<std::uint16_t> SpeakerToneOf(double hz) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "platform/hardware.h"
 
@@ -24,5 +25,7 @@ double SpeakerPitchOf(std::uint16_t hz);
 std::optional<std::uint16_t> SpeakerToneOf(double hz);
 // Whether the speaker sounds `hz` as a pitch of its own: from 19 Hz to its highest.
 bool IsSpeakerPitch(double hz);
+// A key by its name and octave, C4 the middle C: "C#4", "A-1".
+std::string KeyName(long key);
 
 }  // namespace song

@@ -41,6 +41,14 @@ class CommandTest(unittest.TestCase):
         return result
 
 
+def tool(name):
+    """A program of another project that a test reads its files with; the test skips without it."""
+    path = shutil.which(name)
+    if path is None:
+        raise unittest.SkipTest(f"{name} is not installed (scripts/install-deps --tests)")
+    return path
+
+
 def binary_env(**extra):
     """This environment without a display, and with `extra`."""
     env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}

@@ -11,17 +11,11 @@ import time
 import unittest
 
 import command_test
-from command_test import CommandTest, song, writes_unnamed
+from command_test import CommandTest, song, tool, writes_unnamed
 WORKED_EXAMPLE = (b"Skupina A\r\nJarni\r\n1999\r\n-\r\nPisen\r\nnotes\r\n150\r\n"
                   b"200\r\n400\r\n0\r\n1000\r\n")
 FORMATS = ("wav", "flac", "ogg", "mp3", "mid")
 
-
-def tool(name):
-    path = shutil.which(name)
-    if path is None:
-        raise unittest.SkipTest(f"{name} is not installed")
-    return path
 
 
 class ExportFilesTest(CommandTest):
@@ -98,6 +92,22 @@ class ExportFilesTest(CommandTest):
                                  text=True)
         self.assertEqual(int(rate.stdout), 44100)
         self.assertEqual(int(samples.stdout), 32 + 4 * 441 + 32, "four steps of 10 ms")
+
+    def test_an_mp3_carries_the_rights_and_the_same_sound(self):
+        with_rights = WORKED_EXAMPLE.replace(b"1999\r\n-\r\n", b"1999\r\n(c) 1999 Skupina\r\n")
+        self.write("plain.raw", WORKED_EXAMPLE)
+        self.write("rights.raw", with_rights)
+        self.export("plain.raw", "plain.mp3")
+        self.export("rights.raw", "rights.mp3")
+        tags = subprocess.run([tool("id3v2"), "-l", self.path("rights.mp3")],
+                              capture_output=True, text=True, check=True).stdout
+        self.assertIn("TCOP (Copyright message): (c) 1999 Skupina", tags)
+        self.assertIn("TIT2 (Title/songname/content description): Jarni", tags)
+        plain, rights = (open(self.path(name), "rb").read() for name in ("plain.mp3", "rights.mp3"))
+        frame = 10 + 1 + len("(c) 1999 Skupina")
+        self.assertEqual(len(rights), len(plain) + frame)
+        # The encoder's own frame of its settings, rewritten at the end, lies where it counted.
+        self.assertEqual(rights[frame + plain.index(b"Xing"):][:120], plain[plain.index(b"Xing"):][:120])
 
     def test_tags_as_other_programs_read_them(self):
         self.write("s.raw", WORKED_EXAMPLE)

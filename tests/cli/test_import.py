@@ -114,7 +114,7 @@ m.save(path)
             (["missing.mid", "out.raw"], 66,
              "vrandolk: cannot read missing.mid: No such file or directory\n"),
             (["song.raw", "out.raw"], 64,
-             "vrandolk: song.raw: unknown format; the formats are mid, rtttl, play\n"),
+             "vrandolk: song.raw: unknown format; the formats are mid, rtttl, play, abc, musicxml\n"),
             (["-", "out.raw"], 64,
              "vrandolk: standard input has no extension: give its format with --type\n"),
         ]
@@ -138,10 +138,65 @@ m.save(path)
         result = self.imports("long.play", "long.raw")
         self.assertEqual(result.stderr.decode(),
                          "vrandolk: long.play: cut at 556 steps, 139.0 s of 200.0 s;"
-                         " --delay 360 would hold it whole\n")
+                         " its beat of 250 ms needs 800 steps\n")
         self.assertEqual(len(self.read("long.raw").decode().split("\r\n")), 7 + 556 + 1)
         quiet = self.imports("long.play", "quiet.raw", "-q")
         self.assertEqual(quiet.stderr, b"")
+
+    def test_a_collection_lists_its_tunes_and_gives_the_one_picked(self):
+        self.write("many.rtttl", "Axel F:d=4,o=5,b=125:8g,8p,16a#.\n"
+                                 "Twinkle:d=4,o=5,b=120:c,c,g,g,\n a,a,2g\n"  # wrapped
+                                 "Broken:d=4,o=5,b=120:c,q\n")
+        listed = self.succeeds("import", "--list", "many.rtttl")
+        self.assertEqual(listed.stdout.decode().splitlines(), [
+            "1 Axel F: 2 notes, G5 to A#5",
+            "2 Twinkle: 7 notes, C5 to A5",
+            "3 Broken: line 4, column 24: expected a note: c, d, e, f, g, a, b (or h), or p for "
+            "a pause"])
+        first = self.imports("many.rtttl", "first.raw")
+        self.assertIn(b"the first of 3 ringtones taken; --tune picks another", first.stderr)
+        for tune in ("2", "twinkle"):
+            with self.subTest(tune=tune):
+                self.imports("many.rtttl", "t.raw", "--tune", tune, "--legato")
+                self.assertEqual(self.read("t.raw"),
+                                 imported(500, [523, 523, 784, 784, 880, 880, 784, 784],
+                                          title="Twinkle"))
+        # Without --legato every note is heard: a rest parts each from the same note after it.
+        self.imports("many.rtttl", "t.raw", "--tune", "2")
+        rest = 30000
+        self.assertEqual(self.read("t.raw"), imported(
+            250, [523, rest, 523, 523, 784, rest, 784, 784, 880, rest, 880, 880, 784, 784, 784,
+                  784], title="Twinkle"))
+        wrong = self.run_binary("import", "many.rtttl", "t.raw", "--tune", "Macarena")
+        self.assertEqual(wrong.returncode, 65)
+        self.assertIn(b"--tune Macarena: no ringtone has that name; there are 3 ringtones",
+                      wrong.stderr)
+        self.assertEqual(self.run_binary("import", "many.rtttl").returncode, 64)
+
+    def test_a_midi_file_lists_its_tracks_and_channels_and_gives_one_channel(self):
+        mido("""
+m = mido.MidiFile(ticks_per_beat=96)
+track = mido.MidiTrack()
+m.tracks.append(track)
+track.append(mido.MetaMessage('track_name', name='Duo'))
+track.append(mido.Message('note_on', channel=0, note=72, velocity=100))
+track.append(mido.Message('note_on', channel=1, note=60, velocity=100))
+track.append(mido.Message('note_off', channel=0, note=72, time=96))
+track.append(mido.Message('note_off', channel=1, note=60))
+track.append(mido.Message('note_on', channel=9, note=36, velocity=100))
+track.append(mido.Message('note_off', channel=9, note=36, time=96))
+m.save(path)
+""", self.path("duo.mid"))
+        listed = self.succeeds("import", "--list", "duo.mid")
+        self.assertEqual(listed.stdout.decode().splitlines(), [
+            "track 1 Duo: 2 notes, C4 to C5",
+            "channel 1: 1 note, C5 to C5",
+            "channel 2: 1 note, C4 to C4",
+            "channel 10 (drums): 1 note, C2 to C2"])
+        self.imports("duo.mid", "low.raw", "--channel", "2")
+        self.assertEqual(self.read("low.raw"), imported(500, [262], title="Duo"))
+        self.assertEqual(self.run_binary("import", "duo.mid", "x.raw", "--channel", "17").returncode,
+                         64)
 
     def test_what_the_import_leaves_out_or_moves_is_said(self):
         cases = [
@@ -193,7 +248,9 @@ m.save(path)
             with self.subTest(kind=kind):
                 result = self.run_binary("export", "song.raw", f"song.{kind}", "-q")
                 self.assertEqual(result.returncode, 0, result.stderr)
-                self.imports(f"song.{kind}", f"back-{kind}.raw", "--delay", "125")
+                # A long run is several notes of its key in a ringtone or a PLAY string.
+                legato = [] if kind == "mid" else ["--legato"]
+                self.imports(f"song.{kind}", f"back-{kind}.raw", "--delay", "125", *legato)
                 back = self.read(f"back-{kind}.raw").decode().split("\r\n")
                 self.assertEqual([int(t) for t in back[7:-1]], tones)
         self.assertEqual(self.read("back-mid.raw"), song, "MIDI keeps the title too")

@@ -60,15 +60,96 @@ TEST(ImportTest, TheWarningsCountWhatTheImportChanged) {
          {"in: 7 of 8 notes dropped (each shorter than a step)"}},
         {{"a 32nd after a whole step", "rtttl", "x:d=4,o=5,b=60:a,32a", 1000},
          {"in: 1 of 2 notes dropped (shorter than a step)"}},
-        {{"557 steps", "rtttl", "x:d=4,o=5,b=60:" + Repeated("a,", 557)},
-         {"in: cut at 556 steps, 556.0 s of 557.0 s; --delay 1002 would hold it whole"}},
-        {{"556 steps, what a load takes", "rtttl", "x:d=4,o=5,b=60:" + Repeated("a,", 556)}, {}},
+        {{"557 steps on a beat", "rtttl", "x:d=4,o=5,b=60:" + Repeated("a,b,", 278) + "a"},
+         {"in: cut at 556 steps, 556.0 s of 557.0 s; its beat of 1000 ms needs 557 steps"}},
+        {{"557 steps off any beat", "mid",
+          Smf({Repeated(On(0, 69) + Off(480, 69) + On(1, 71) + Off(479, 71), 278) + On(0, 69) +
+               Off(480, 69)})},
+         {"in: cut at 556 steps, 278.0 s of 278.5 s; --delay 501 would hold it whole"}},
+        {{"556 steps, what a load takes", "rtttl", "x:d=4,o=5,b=60:" + Repeated("a,b,", 278)}, {}},
+        {{"repeated notes of one step past what halving allows", "rtttl",
+          "x:d=4,o=5,b=60:" + Repeated("a,a,b,", 100)},
+         {"in: 100 notes of one step sound on into the same note after them; halving the step "
+          "would pass 556 steps"}},
+        {{"repeated notes of one step at the user's delay", "rtttl", "x:d=4,o=5,b=60:a,a,b", 1000},
+         {"in: 1 note of one step sounds on into the same note after it; a shorter --delay "
+          "parts them"}},
+        {{"a QB64 PLAY string's volume and voice", "play", "ML V50 @2 C D V80 E"},
+         {"in: 2 volumes (V) left out: the speaker has one loudness",
+          "in: 1 voice (@) left out: the speaker has one voice"}},
         {{"a PLAY string of every step", "play", "T120 L4 ML O3 A B C D"}, {}},
     };
     for (const Case& c : cases) {
         const auto imported = ImportSong(c.input.bytes, Named(c.input.format), OptionsOf(c.input));
         ASSERT_TRUE(imported) << c.input.what << ": " << WhereAndWhy(imported.failure());
         EXPECT_EQ(ImportWarnings(*imported, "in"), c.warnings) << c.input.what;
+    }
+}
+
+// A tune keeps its beat, in steps of the whole millisecond nearest it, and each of its notes is
+// heard: the same note again after one parts from it by a rest.
+TEST(ImportTest, ATuneKeepsItsBeatAndEveryRepeatedNoteIsHeard) {
+    constexpr std::uint16_t r = song::kRestHz;
+    constexpr std::uint16_t c = 523, d = 587, e = 659, g = 784, a = 880;
+    struct Case {
+        Input input;
+        bool legato;
+        std::uint16_t delay_ms;
+        std::vector<std::uint16_t> tones;
+        std::vector<std::string> warnings;
+    };
+    const std::string smurfs = "s:d=32,o=5,b=200:c,d,16e,c,8d,c";  // 37.5 ms a 32nd
+    const std::string twinkle = "t:d=4,o=5,b=120:c,c,g,g,a,a,2g";
+    const Case cases[] = {
+        {{"a beat of 37.5 ms", "rtttl", smurfs},
+         false,
+         38,
+         {c, d, e, e, c, d, d, d, d, c},
+         {"in: the beat of 37.5 ms sounds in steps of 38 ms, 1.3 % slower"}},
+        {{"--delay 38 keeps that beat too", "rtttl", smurfs, 38},
+         false,
+         38,
+         {c, d, e, e, c, d, d, d, d, c},
+         {"in: the beat of 37.5 ms sounds in steps of 38 ms, 1.3 % slower"}},
+        {{"repeated quarters: the step halved", "rtttl", twinkle},
+         false,
+         250,
+         {c, r, c, c, g, r, g, g, a, r, a, a, g, g, g, g},
+         {"in: the step halved, so that repeated notes of one step are heard",
+          "in: 3 notes repeated at once ended a step early, so that each is heard; --legato "
+          "keeps them whole"}},
+        {{"--legato sounds them as one", "rtttl", twinkle},
+         true,
+         500,
+         {c, c, g, g, a, a, g, g},
+         {}},
+        {{"repeats of two steps need no halving", "rtttl", "t:d=4,o=5,b=120:2c,2c,d"},
+         false,
+         500,
+         {c, r, c, c, d},
+         {"in: 1 note repeated at once ended a step early, so that each is heard; --legato "
+          "keeps them whole"}},
+        {{"pauses at the start and the end are the tune's", "rtttl", "t:d=4,o=5,b=120:p,c,d,p"},
+         false,
+         500,
+         {r, c, d, r},
+         {}},
+        {{"and a PLAY string's", "play", "T120 ML L4 P4 C D P2"}, false, 500, {r, c, d, r, r}, {}},
+        {{"a MIDI file from its first note to its last", "mid",
+          Smf({On(960, 72) + Off(480, 72) + On(0, 74) + Off(480, 74) + Off(960, 0)})},
+         false,
+         500,
+         {c, d},
+         {}},
+    };
+    for (const Case& k : cases) {
+        ImportOptions options = OptionsOf(k.input);
+        options.legato = k.legato;
+        const auto imported = ImportSong(k.input.bytes, Named(k.input.format), options);
+        ASSERT_TRUE(imported) << k.input.what << ": " << WhereAndWhy(imported.failure());
+        EXPECT_EQ(imported->song.delay_ms, k.delay_ms) << k.input.what;
+        EXPECT_EQ(imported->song.tones, k.tones) << k.input.what;
+        EXPECT_EQ(ImportWarnings(*imported, "in"), k.warnings) << k.input.what;
     }
 }
 

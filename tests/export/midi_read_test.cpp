@@ -189,13 +189,14 @@ TEST(MidiReadTest, ATrackChosenGivesItsNotesAndNameUnderTheTempoOfAll) {
     const Melody all = Read(file);
     ExpectNotes(all.notes, {{0.0, 1.0, KeyHz(69)}, {0.0, 2.0, KeyHz(45)}}, "all tracks");
     EXPECT_EQ(all.title, "Song");
-    const Melody lead = Read(file, {.track = 2});
+    const Melody lead = Read(file, {.track = 2, .channel = std::nullopt});
     ExpectNotes(lead.notes, {{0.0, 1.0, KeyHz(69)}}, "the second track");
     EXPECT_EQ(lead.title, "Lead");
     EXPECT_EQ(lead.rights, "(c) 1991");
-    ExpectNotes(Read(file, {.track = 3}).notes, {{0.0, 2.0, KeyHz(45)}}, "the third track");
+    ExpectNotes(Read(file, {.track = 3, .channel = std::nullopt}).notes, {{0.0, 2.0, KeyHz(45)}},
+                "the third track");
     for (const int track : {0, 4, -1}) {
-        const Result<Melody> melody = ReadMidi(file, {.track = track});
+        const Result<Melody> melody = ReadMidi(file, {.track = track, .channel = std::nullopt});
         ASSERT_FALSE(melody) << track;
         EXPECT_EQ(melody.failure().place, BytePlace(10)) << track;
     }
@@ -212,7 +213,7 @@ TEST(MidiReadTest, EveryTracksNameIsKeptAndEachNoteKnowsItsTrack) {
     for (const MelodyNote& note : all.notes) {
         EXPECT_EQ(note.part, note.hz == KeyHz(69) ? 1u : 2u) << note.hz;
     }
-    const Melody bass = Read(file, {.track = 3});
+    const Melody bass = Read(file, {.track = 3, .channel = std::nullopt});
     EXPECT_EQ(bass.title, "Bass");
     ASSERT_EQ(bass.notes.size(), 1u);
     EXPECT_EQ(bass.notes[0].part, 2u);
@@ -348,7 +349,7 @@ TEST(MidiReadTest, TheMidiExportReadsBackAsItsSteps) {
     const song::SongSteps songs[] = {
         {100, {262, 294, 330, 349, 392, 440, 494, 523}},
         // Tones of 18 Hz or less let the note before sound on; tones above the highest key and
-        // the rest of the song files are rests; a tone again is a new note.
+        // the rest of the song files are rests; a run of one tone is one note, as it sounds.
         {37, {18, 440, 0, 18, 30000, 880, 880, 15000, 12, 20, 1000, 12000, 1}},
         {1, {19, 65535, 4186, 100, 100, 18}},
     };
@@ -357,10 +358,12 @@ TEST(MidiReadTest, TheMidiExportReadsBackAsItsSteps) {
         const Melody melody = Read(MidiFileOf(song::Song{{}, steps.delay_ms, steps.tones}, rests));
         std::vector<MelodyNote> expected;
         bool sounding = false;
+        std::uint16_t run = 0;
         for (std::size_t i = 0; i < steps.tones.size(); ++i) {
             const double at_s = static_cast<double>(i * steps.delay_ms) / 1000.0;
             const std::uint16_t tone = steps.tones[i];
-            if (tone <= platform::kSpeakerSilentMaxHz) continue;
+            if (tone <= platform::kSpeakerSilentMaxHz || tone == run) continue;
+            run = tone;
             if (sounding) expected.back().end_s = at_s;
             const std::optional<MidiNote> note = MidiNoteOf(tone);
             sounding = note.has_value();

@@ -131,10 +131,10 @@ TEST_F(MidiExportTest, NotesBendsAndTimesAreTheSteps) {
         std::int64_t on, off;
         int hz;
     };
-    // Two silent steps are a rest; 18 Hz and 0 prolong 200 Hz; 65535 Hz is above the notes,
-    // a rest that ends the note before it.
+    // Two silent steps are a rest; 18 Hz and 0 prolong 200 Hz; a run of 1000 Hz is one note, as
+    // it sounds; 65535 Hz is above the notes, a rest that ends the note before it.
     const Expected expected[] = {
-        {300, 450, 440}, {450, 900, 200}, {900, 1050, 1000}, {1050, 1200, 1000}, {1350, 1500, 19}};
+        {300, 450, 440}, {450, 900, 200}, {900, 1200, 1000}, {1350, 1500, 19}};
     const std::vector<Note> notes = NotesOf(file, 1.0);
     ASSERT_EQ(notes.size(), std::size(expected));
     for (std::size_t i = 0; i < notes.size(); ++i) {

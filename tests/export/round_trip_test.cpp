@@ -40,6 +40,9 @@ TEST(RoundTripTest, ImportOfTheExportGivesTheSongBack) {
         const std::string bytes = Exported(c.format, song);
         ImportOptions options;
         options.delay_ms = c.delay_ms;
+        // A run longer than any one note value is several notes of its key in a ringtone or a
+        // PLAY string, which an import would part; a MIDI file has a note a run.
+        options.legato = c.format != "mid";
         const auto imported = ImportSong(bytes, *FormatNamed(c.format, Way::In), options);
         ASSERT_TRUE(imported) << WhereAndWhy(imported.failure());
         EXPECT_EQ(imported->song.tones, song.tones) << c.format << " at " << c.delay_ms << " ms";

@@ -77,7 +77,7 @@ TEST(RtttlTest, EveryPieceSoundsAsWritten) {
         {"no notes at all", "x:d=4,o=4,b=60:", false, {}},
     };
     for (const Case& c : cases) {
-        const auto melody = ReadRtttl(c.text, RtttlOptions{c.revised});
+        const auto melody = ReadRtttl(c.text, RtttlOptions{c.revised, std::nullopt});
         ASSERT_TRUE(melody) << c.what << ": " << WhereAndWhy(melody.failure());
         ExpectNotes(melody->notes, c.heard, c.what);
     }
@@ -187,7 +187,7 @@ TEST(RtttlTest, SongsOnTheGridComeBack) {
         const auto melody = ReadRtttl(written.text, {});
         ASSERT_TRUE(melody) << written.text << "\n" << WhereAndWhy(melody.failure());
         EXPECT_EQ(StepsOf(melody->notes, delay_ms).tones, song.tones) << delay_ms << " ms";
-        const auto revised = ReadRtttl(written.text, RtttlOptions{true});
+        const auto revised = ReadRtttl(written.text, RtttlOptions{true, std::nullopt});
         ASSERT_TRUE(revised);
         EXPECT_EQ(StepsOf(revised->notes, delay_ms).tones, song.tones) << "o= is always written";
         const std::uint16_t fitting_ms = FittingDelayMs(melody->notes);

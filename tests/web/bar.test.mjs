@@ -115,6 +115,8 @@ test('what comes in is bounded, named as a song and says its name', () =>
       {upload: 'ÄÖÜ.raw', song: null, says: /this one has none/},
       {upload: '日本.raw', song: null, says: /this one has none/},
       {upload: 'notes.txt', song: null, says: /Upload takes a song \(.raw\) or a melody/},
+      {upload: 'quartet.musicxml', song: null, says: 'quartet.musicxml: the page does not read ' +
+       'MusicXML scores; vrandolk import does - nothing was stored'},
       {upload: 'big.raw', song: null, bytes: Buffer.alloc(200 * 1024, 0x31),
        says: 'big.raw: its 200 KiB are more than a song holds (160 KiB); nothing was stored'},
     ];

@@ -209,7 +209,7 @@ test('Download gives the song in every format as `vrandolk export` does', async 
     await nameSong(page, 'jarni');
     const formats = await page.$$eval('#download-format option',
                                       (options) => options.map((o) => o.value));
-    assert.deepEqual(formats, ['raw', 'wav', 'mid', 'rtttl', 'play', 'beep', 'grub']);
+    assert.deepEqual(formats, ['raw', 'wav', 'mid', 'rtttl', 'play', 'beep', 'grub', 'ino', 'h']);
     const got = {};
     for (const format of formats) {
       await downloadAs(page, format);
