@@ -169,7 +169,7 @@ std::vector<Format> Table() {
                   "as a comment"},
         {.name = "ino",
          .extensions = {"ino"},
-         .label = "Arduino sketch",
+         .label = "Arduino",  // short: the page's bar keeps its menu narrow
          .write = InoOut,
          .help = "an Arduino sketch that plays the song on a buzzer with tone()",
          .keeps = "every run of one tone as a note of its Hz and milliseconds, in flash memory; "

@@ -7,7 +7,7 @@ import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath} from 'node:url';
 
 const ROOT = resolve(dirname(fileURLToPath(import.meta.url)), '..', '..');
-export const NATIVE = process.env.VRANDOLK_BINARY || join(ROOT, 'build', 'release', 'vrandolk');
+export const NATIVE = process.env.VRANDOLK_BINARY || join(ROOT, 'build', 'test', 'vrandolk');
 // Why a comparison with the command line is left out, or null when it is made.
 export const NATIVE_MISSING = existsSync(NATIVE) ? null :
   `no ${NATIVE} to compare with: build it, or name the program in VRANDOLK_BINARY`;

@@ -115,7 +115,7 @@ test('Upload makes melodies into songs as `vrandolk import` does, and says their
     {upload: 'Nokia-Tune.RTTTL', song: 'NokiaTun.raw', title: 'Nokia',
      bytes: 'Nokia:d=4,o=5,b=180:8e6,8d6,f#,g#,8c#6,8b,d,e,8b,8a,c#,e,2a\n'},
     {upload: 'a long ringtone.rtttl', song: 'alongrin.raw', title: 'Long',
-     says: /cut at 556 steps, .* would hold it whole/, bytes: `Long:d=16,o=5,b=125:${ringtone}\n`},
+     says: /cut at 556 steps, .* its beat of 120 ms needs 600 steps/, bytes: `Long:d=16,o=5,b=125:${ringtone}\n`},
     {upload: 'menuet.play', song: 'menuet.raw', title: '-', bytes: 'T120 O3 L8 C D E F G4 G4\n'},
   ];
   const browser = await launch();
