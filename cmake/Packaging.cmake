@@ -54,19 +54,21 @@ add_custom_target(vrandolk_install_files ALL
           ${packaging_build}/README.md.gz ${icon_files})
 
 install(TARGETS vrandolk RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vrandolk-window RUNTIME DESTINATION ${VRANDOLK_WINDOW_DIR})
 # A stripped install (the package's) also loses the compiler's notes, as dh_strip does
 # (lintian: binary-has-unneeded-section).
-if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
-  set(installed_binary "${CMAKE_INSTALL_BINDIR}/vrandolk")
-else()
-  set(installed_binary "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/vrandolk")
-endif()
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-      \"\$ENV{DESTDIR}${installed_binary}\" COMMAND_ERROR_IS_FATAL ANY)
+foreach(installed IN ITEMS "${CMAKE_INSTALL_BINDIR}/vrandolk"
+                           "${VRANDOLK_WINDOW_DIR}/vrandolk-window")
+  if(NOT IS_ABSOLUTE "${installed}")
+    set(installed "\${CMAKE_INSTALL_PREFIX}/${installed}")
   endif()
-")
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}${installed}\" COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
+endforeach()
 install(FILES ${packaging_build}/vrandolk.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 foreach(size IN LISTS VRANDOLK_ICON_SIZES)
   install(FILES ${packaging_build}/icons/${size}.png

@@ -15,6 +15,12 @@ WORKED_EXAMPLE = (b"Skupina A\r\nJarni\r\n1999\r\n-\r\nPisen\r\n-\r\n150\r\n"
                   b"200\r\n400\r\n0\r\n1000\r\n")
 
 
+def mapped_libraries(pid):
+    """The names of the files a process has mapped, once its loader has mapped them."""
+    with open(f"/proc/{pid}/maps") as f:
+        return {os.path.basename(line.split()[-1]) for line in f if "/" in line}
+
+
 class CommandLineTest(CommandTest):
     def test_help_and_version(self):
         for flag in ("--help", "-h"):
@@ -29,6 +35,30 @@ class CommandLineTest(CommandTest):
         result = self.run_binary("--version")
         self.assertEqual((result.returncode, result.stdout, result.stderr),
                          (0, b"vrandolk 1.0.0\n", b""))
+
+    def test_the_commands_load_no_window_or_sound_library(self):
+        # Each waits for its standard input while its libraries are mapped: none of SDL, X11,
+        # Wayland or the sound servers', which only the window program loads.
+        ringtone = b"x:d=4,o=5,b=120:c,d"
+        for args in (["import", "-", "out.raw", "--type", "rtttl"],
+                     ["export", "-", "out.mid", "-q"]):
+            with self.subTest(command=args[0]):
+                process = subprocess.Popen([command_test.BINARY, *args], cwd=self.dir,
+                                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                           stderr=subprocess.PIPE, env=command_test.binary_env())
+                try:
+                    deadline = time.monotonic() + 10
+                    while "libc.so.6" not in (mapped := mapped_libraries(process.pid)):
+                        self.assertLess(time.monotonic(), deadline, "the command never started")
+                        time.sleep(0.01)
+                    loaded = sorted(name for name in mapped if name.startswith(
+                        ("libSDL", "libX", "libxcb", "libwayland", "libasound", "libpulse",
+                         "libpipewire")))
+                    self.assertEqual(loaded, [])
+                finally:
+                    song_input = ringtone if args[0] == "import" else song([440], 100)
+                    _, err = process.communicate(song_input, timeout=30)
+                self.assertEqual(process.returncode, 0, err)
 
     def test_usage_errors(self):
         for args in (["--bogus"], ["-C"], ["extra"], ["export", "a.raw"],

@@ -63,12 +63,14 @@ class PlayTest(CommandTest):
         return process
 
     def copy_for_anyone(self):
-        """The binary copied into the test's folder, for a user who may not enter the build's
-        (a clone in a folder of mode 0700); it needs no file beside it."""
-        binary = self.path("vrandolk")
-        shutil.copyfile(command_test.BINARY, binary)
-        os.chmod(binary, 0o755)
-        return binary
+        """The program copied into the test's folder, for a user who may not enter the build's
+        (a clone in a folder of mode 0700): `vrandolk` and the window program beside it, which
+        plays; they need no other file."""
+        for name in ("vrandolk", "vrandolk-window"):
+            copy = self.path(name)
+            shutil.copyfile(os.path.join(os.path.dirname(command_test.BINARY), name), copy)
+            os.chmod(copy, 0o755)
+        return self.path("vrandolk")
 
     def play(self, reader, *args, **kwargs):
         return self.start("play", *args, "--speaker", "pcspkr=" + reader.path, **kwargs)

@@ -29,11 +29,17 @@ def project_version():
     return match.group(1)
 
 
+# The programs an install puts under a prefix: the commands, the launcher of the desktop's
+# entry and the window program.
+PROGRAMS = ("bin/vrandolk", "libexec/vrandolk/vrandolk-launcher", "libexec/vrandolk/vrandolk-window")
+
+
 def expected_files(prefix):
     """Every file an install puts under `prefix`, in the freedesktop.org and Debian layouts."""
     files = [
         "bin/vrandolk",
         "libexec/vrandolk/vrandolk-launcher",
+        "libexec/vrandolk/vrandolk-window",
         "share/man/man6/vrandolk.6.gz",
         "lib/udev/rules.d/70-vrandolk-pc-speaker.rules",
         f"share/applications/{APP_ID}.desktop",

@@ -6,6 +6,7 @@ import os
 import re
 import shlex
 import stat
+import tempfile
 import unittest
 import xml.etree.ElementTree as ElementTree
 
@@ -30,10 +31,19 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(found, installed.expected_files(self.prefix))
 
     def test_the_programs_are_executable_and_the_rest_is_not(self):
-        programs = {self.path("bin/vrandolk"), self.path("libexec/vrandolk/vrandolk-launcher")}
+        programs = {self.path(program) for program in installed.PROGRAMS}
         for name in installed.expected_files(self.prefix):
             mode = stat.S_IMODE(os.stat(name).st_mode)
             self.assertEqual(mode, 0o755 if name in programs else 0o644, name)
+
+    def test_the_window_program_plays_from_the_prefix(self):
+        # The installed `vrandolk` finds its window program where the install put it.
+        with tempfile.TemporaryDirectory() as folder:
+            song = os.path.join(folder, "song.raw")
+            with open(song, "wb") as f:
+                f.write(b"-\r\n-\r\n-\r\n-\r\n-\r\n-\r\n10\r\n440\r\n")
+            run(self.path("bin/vrandolk"), "play", song, "-q",
+                env=dict(os.environ, SDL_AUDIODRIVER="dummy"))
 
     def test_version_and_help_from_the_prefix(self):
         binary = self.path("bin/vrandolk")

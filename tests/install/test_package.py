@@ -88,7 +88,7 @@ class PackageTest(unittest.TestCase):
                 modes[name] = mode
         self.assertEqual(sorted(files), installed.expected_files("/usr"))
         for name, mode in modes.items():
-            executable = name in ("/usr/bin/vrandolk", "/usr/libexec/vrandolk/vrandolk-launcher")
+            executable = name in ["/usr/" + program for program in installed.PROGRAMS]
             self.assertEqual(mode, "-rwxr-xr-x" if executable else "-rw-r--r--", name)
 
     def test_lintian_finds_no_error_and_no_warning(self):
@@ -112,14 +112,15 @@ class PackageTest(unittest.TestCase):
         version = run(os.path.join(self.root, "usr/bin/vrandolk"), "--version")
         self.assertEqual(version.stdout, f"vrandolk {installed.project_version()}\n")
 
-    def test_the_unpacked_program_is_stripped_and_hardened(self):
-        binary = os.path.join(self.root, "usr/bin/vrandolk")
-        sections = run("readelf", "-S", "-W", binary).stdout
-        for section in (".symtab", ".debug_info", ".comment"):
-            self.assertNotIn(section, sections)
-        dynamic = run("readelf", "-d", "-W", binary).stdout
-        self.assertRegex(dynamic, r"FLAGS_1\)\s+Flags:.*\bNOW\b.*\bPIE\b")
-        self.assertNotRegex(dynamic, r"R(UN)?PATH")  # no path of the build machine
+    def test_the_unpacked_programs_are_stripped_and_hardened(self):
+        for program in ("usr/bin/vrandolk", "usr/libexec/vrandolk/vrandolk-window"):
+            binary = os.path.join(self.root, program)
+            sections = run("readelf", "-S", "-W", binary).stdout
+            for section in (".symtab", ".debug_info", ".comment"):
+                self.assertNotIn(section, sections, program)
+            dynamic = run("readelf", "-d", "-W", binary).stdout
+            self.assertRegex(dynamic, r"FLAGS_1\)\s+Flags:.*\bNOW\b.*\bPIE\b", program)
+            self.assertNotRegex(dynamic, r"R(UN)?PATH", program)  # no path of the build machine
 
     def test_the_desktop_entry_and_launcher_name_usr(self):
         entry = installed.desktop_entry(

@@ -20,6 +20,7 @@ class CheckSourcesTest(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.tree)
         shutil.copytree(ROOT / "src", self.tree / "src")
         shutil.copy(ROOT / "README.md", self.tree / "README.md")
+        shutil.copy(ROOT / "CMakeLists.txt", self.tree / "CMakeLists.txt")
 
     def check(self):
         return subprocess.run([sys.executable, str(CHECK), "--root", str(self.tree)],

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <string_view>
 
 #include "backends/sdl/backend.h"
@@ -238,6 +239,13 @@ void ReleaseSignals() {
     sigaction(SIGTERM, &e.sdl_term, nullptr);
 }
 
+// The window's class is the desktop entry's (StartupWMClass), not the window program's file
+// name, which SDL would take; a class set by the user stands.
+void NameTheWindowClass() {
+    setenv("SDL_VIDEO_X11_WMCLASS", "vrandolk", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "vrandolk", 0);
+}
+
 }  // namespace
 
 void PrepareVideo() {
@@ -248,6 +256,7 @@ void PrepareVideo() {
     struct sigaction term_before {};
     sigaction(SIGINT, nullptr, &int_before);
     sigaction(SIGTERM, nullptr, &term_before);
+    NameTheWindowClass();
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;  // OpenGraphics tries again, and says so
     sigaction(SIGINT, &int_before, &e.sdl_int);
     sigaction(SIGTERM, &term_before, &e.sdl_term);
@@ -306,6 +315,7 @@ int OpenGraphics() {
         gfx::ResetGraphics();
         return 0;
     }
+    NameTheWindowClass();
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return -1;
     ReleaseSignals();
     // X11 has a surface of its own for a window (shared memory); SDL would otherwise make a GL
