@@ -1,12 +1,14 @@
 // The services of the platform layer in a browser tab. Drawing goes to the shared framebuffer
 // and from there, row by row as it changed, to the page's canvas; keys come from the page's
 // queue through the shared key map; tones go to the page's sound worklet, stamped with the
-// program's clock; the waits yield to the browser (asyncify) and aim at absolute deadlines.
+// program's clock; the waits yield to the browser (asyncify) and aim at absolute deadlines,
+// the start-up banner's from the moment the page arrived.
 // Wherever the program looks at the keys it runs what the page asked of it (its Load).
 #include <emscripten.h>
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 
 #include "backends/web/page_bridge.h"
@@ -39,6 +41,9 @@ struct Web {
     int empty_polls = 0;
     // How late the last wait ended: the program's clock runs this far behind the page's.
     double late_ms = 0.0;
+    // Where the banner's next wait starts on the page's clock, until the screen first opens.
+    std::optional<double> banner_ms;
+    bool banner_over = false;
     bool sounding = false;
     std::uint16_t hz = 0;
     std::array<std::uint32_t, platform::kScreenWidthPx * platform::kScreenHeightPx> rgba{};
@@ -84,6 +89,16 @@ void TakeKeyEvents() {
 void TakeKeys() {
     TakeKeyEvents();
     Page().typematic.Poll(TimeOf(emscripten_get_now()), Page().keys);
+}
+
+// Where a wait starts: the program's clock; but the banner's waits, before the screen first
+// opens, follow each other from the moment the page arrived, so that they pass while the page
+// still loads the program rather than after it.
+double WaitStartMs() {
+    auto& w = Page();
+    if (w.banner_over) return ProgramNowMs();
+    if (!w.banner_ms) w.banner_ms = vrandolk_page_arrived_ms();
+    return *w.banner_ms;
 }
 
 // What changed since the canvas was last drawn goes to it: the rows that changed, whole.
@@ -150,6 +165,7 @@ int OpenGraphics() {
     if (vrandolk_open_canvas() != 0) return -1;
     gfx::ResetGraphics();
     Page().graphics_open = true;
+    Page().banner_over = true;
     return 0;
 }
 
@@ -194,7 +210,8 @@ void WaitMs(std::uint16_t delay_ms) {
     auto& w = Page();
     w.empty_polls = 0;  // a program that waits is busy: its next poll does not sleep
     if (delay_ms == 0) return;
-    const double deadline = ProgramNowMs() + delay_ms;
+    const double deadline = WaitStartMs() + delay_ms;
+    if (!w.banner_over) w.banner_ms = deadline;
     for (;;) {
         const double now = emscripten_get_now();
         if (now >= deadline) break;

@@ -21,6 +21,9 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(event.meaning, meaning, meaningSize);
     return event.kind;
   },
+  vrandolk_page_arrived_ms: function () {
+    return Module.page.arrivedMs;
+  },
   vrandolk_sleep__deps: ['$Asyncify'],
   vrandolk_sleep: function (ms) {
     return Asyncify.handleSleep(function (wakeUp) {

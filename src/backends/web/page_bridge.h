@@ -21,6 +21,8 @@ void vrandolk_put_rows(const std::uint8_t* rgba, int top, int rows);
 int vrandolk_next_key_event(int* flags, char* place, int place_size, char* meaning,
                             int meaning_size);
 
+// The page's clock (performance.now) when the page arrived: the banner's waits start there.
+double vrandolk_page_arrived_ms();
 // Sleeps for `ms` or until the page has a key event for the program, whichever is first.
 void vrandolk_sleep(double ms);
 

@@ -2,6 +2,8 @@
 # synthesizer alone as synth.wasm for the sound worklet, and the page's own files beside them.
 set(WEB_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(VRANDOLK_PAGE_DIR ${CMAKE_BINARY_DIR}/page CACHE PATH "Where the page is put together")
+# Where the page's modules are gathered before they go into one (main.js).
+set(PAGE_MODULES_DIR ${CMAKE_BINARY_DIR}/page-modules)
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${VRANDOLK_PAGE_DIR})
 
 # The backend.
@@ -60,11 +62,10 @@ target_link_options(vrandolk_page_formats PRIVATE -sENVIRONMENT=node -sNODERAWFS
 set_target_properties(vrandolk_page_formats PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
 add_custom_command(
-  OUTPUT ${VRANDOLK_PAGE_DIR}/format-lists.js
-  COMMAND ${VRANDOLK_NODE} $<TARGET_FILE:vrandolk_page_formats> ${VRANDOLK_PAGE_DIR}/format-lists.js
+  OUTPUT ${PAGE_MODULES_DIR}/format-lists.js
+  COMMAND ${VRANDOLK_NODE} $<TARGET_FILE:vrandolk_page_formats> ${PAGE_MODULES_DIR}/format-lists.js
   DEPENDS vrandolk_page_formats
   VERBATIM)
-add_custom_target(vrandolk_page_format_lists ALL DEPENDS ${VRANDOLK_PAGE_DIR}/format-lists.js)
 
 # The synthesizer's module for the sound worklet.
 add_executable(vrandolk_synth ${WEB_DIR}/synth_module.cpp)
@@ -73,30 +74,47 @@ set_target_properties(vrandolk_synth PROPERTIES OUTPUT_NAME synth SUFFIX .wasm)
 target_link_options(vrandolk_synth PRIVATE -sSTANDALONE_WASM --no-entry -sINITIAL_MEMORY=1MB
   -sALLOW_MEMORY_GROWTH=0 -sTOTAL_STACK=64KB)
 
-# The page's files, as they are; then the service worker, written after every build with the
-# list of all the files in the page's folder and its cache's name made from them (stamp.cmake),
-# so that a change to any one of them replaces what browsers keep.
+# The page's files. Its modules, with the two the build writes, go into one, main.js, so that
+# the browser fetches one module beside the program rather than a dozen, more than it asks of a
+# server at once; the worklet's module, the worker and the rest go as they are. The service
+# worker is written after every build with the list of all the files in the page's folder and
+# its cache's name made from them (stamp.cmake), so that a change to any one of them replaces
+# what browsers keep.
+find_program(VRANDOLK_ESBUILD esbuild REQUIRED)
 file(GLOB PAGE_FILES CONFIGURE_DEPENDS ${WEB_DIR}/page/*)
 list(FILTER PAGE_FILES EXCLUDE REGEX "/sw\\.js$")
+set(page_modules "")
 foreach(page_file ${PAGE_FILES})
   get_filename_component(name ${page_file} NAME)
-  configure_file(${page_file} ${VRANDOLK_PAGE_DIR}/${name} COPYONLY)
+  if(name MATCHES "\\.js$" AND NOT name STREQUAL "worklet.js")
+    configure_file(${page_file} ${PAGE_MODULES_DIR}/${name} COPYONLY)
+    list(APPEND page_modules ${PAGE_MODULES_DIR}/${name})
+  else()
+    configure_file(${page_file} ${VRANDOLK_PAGE_DIR}/${name} COPYONLY)
+  endif()
 endforeach()
 # The songs that come with the program, for the page's list: made from data/songs, as the
 # program's own copy is.
 file(GLOB demo_song_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/data/songs/*.raw)
 add_custom_command(
-  OUTPUT ${VRANDOLK_PAGE_DIR}/demo-songs.js
+  OUTPUT ${PAGE_MODULES_DIR}/demo-songs.js
   COMMAND ${CMAKE_COMMAND} -DSONGS_DIR=${PROJECT_SOURCE_DIR}/data/songs
-          -DOUT=${VRANDOLK_PAGE_DIR}/demo-songs.js -DFORM=js
+          -DOUT=${PAGE_MODULES_DIR}/demo-songs.js -DFORM=js
           -P ${PROJECT_SOURCE_DIR}/cmake/embed_songs.cmake
   DEPENDS ${demo_song_files} ${PROJECT_SOURCE_DIR}/cmake/embed_songs.cmake
   VERBATIM)
-add_custom_target(vrandolk_page_songs ALL DEPENDS ${VRANDOLK_PAGE_DIR}/demo-songs.js)
+# The formats' module stays a file of its own, loaded at the first upload or download.
+add_custom_command(
+  OUTPUT ${VRANDOLK_PAGE_DIR}/main.js
+  COMMAND ${VRANDOLK_ESBUILD} ${PAGE_MODULES_DIR}/main.js --bundle --format=esm
+          --external:./formats.js --log-level=warning --outfile=${VRANDOLK_PAGE_DIR}/main.js
+  DEPENDS ${page_modules} ${PAGE_MODULES_DIR}/demo-songs.js ${PAGE_MODULES_DIR}/format-lists.js
+  VERBATIM)
+add_custom_target(vrandolk_page_modules ALL DEPENDS ${VRANDOLK_PAGE_DIR}/main.js)
 add_custom_target(vrandolk_offline ALL
   COMMAND ${CMAKE_COMMAND} -DIN=${WEB_DIR}/page/sw.js -DPAGE=${VRANDOLK_PAGE_DIR}
           -P ${WEB_DIR}/stamp.cmake
   BYPRODUCTS ${VRANDOLK_PAGE_DIR}/sw.js
   VERBATIM)
 add_dependencies(vrandolk_offline vrandolk_web vrandolk_web_formats vrandolk_synth
-  vrandolk_page_songs vrandolk_page_format_lists)
+  vrandolk_page_modules)

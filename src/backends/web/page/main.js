@@ -7,7 +7,7 @@ import {chosenLanguage} from './language.js';
 import {loadAnswered} from './load.js';
 import {say} from './message.js';
 import {canvas, openCanvas, putRows, toggleFullScreen} from './screen.js';
-import {closeSound, speaker, tone} from './speaker.js';
+import {closeSound, prepareSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
 import {finish, flush, flushSoon, keepsWorkingFile, mountFolder} from './storage.js';
 
@@ -18,9 +18,28 @@ const ANOTHER_TAB = 'Another tab of Vrandolk keeps the working file: this tab\'s
 const TAKEN_OVER = 'The other tab of Vrandolk has let the working file go: this tab keeps it ' +
                    'in the browser now.';
 
+// The page's clock when its document had arrived: the program's start-up banner begins there,
+// and its waits pass while the rest of the page loads.
+const arrivedMs = performance.getEntriesByType('navigation')[0]?.responseEnd ?? performance.now();
+
+// What the first screen does not need waits for it, so that it shares nothing with the load:
+// the sound's module (a key before it fetches that at once) and the offline copy.
+function afterFirstScreen() {
+  prepareSound();
+  if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
+    navigator.serviceWorker.register('sw.js')
+      .catch((error) => console.warn('vrandolk: offline', error));
+  }
+}
+
 const page = {
+  arrivedMs,
   keyEvents,
-  openCanvas,
+  openCanvas() {
+    if (!openCanvas()) return false;
+    setTimeout(afterFirstScreen);  // once the program has drawn its screen and let the page run
+    return true;
+  },
   closeCanvas() {},
   toggleFullScreen,
   putRows,
@@ -73,10 +92,6 @@ window.addEventListener('pagehide', flushSoon);
 document.addEventListener('visibilitychange', () => {
   if (document.visibilityState === 'hidden') flushSoon();
 });
-
-if ('serviceWorker' in navigator && location.protocol.startsWith('http')) {
-  navigator.serviceWorker.register('sw.js').catch((error) => console.warn('vrandolk: offline', error));
-}
 
 // vrandolk.js, a deferred script before this one, has defined the program's factory.
 Vrandolk(Module).catch((error) => {

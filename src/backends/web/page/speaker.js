@@ -12,8 +12,15 @@ const SUSPEND_AFTER_MS = 5000;
 export const speaker = {context: null, node: null, gain: null, ready: false, base: 0,
                         lastFrame: 0, sounding: false, suspendAfterMs: SUSPEND_AFTER_MS};
 let suspendTimer = null;
-const synthModule = fetch('synth.wasm').then((response) => response.arrayBuffer())
-  .then((bytes) => WebAssembly.compile(bytes));
+let synthModule = null;
+
+// The synthesizer's module, fetched and compiled once: when the screen is up, or at a key
+// before it.
+export function prepareSound() {
+  synthModule ??= fetch('synth.wasm').then((response) => response.arrayBuffer())
+    .then((bytes) => WebAssembly.compile(bytes));
+  return synthModule;
+}
 
 function muted() { return document.getElementById('mute').checked; }
 document.getElementById('mute').addEventListener('change', () => {
@@ -24,9 +31,10 @@ export async function startSound() {
   if (speaker.context) return;
   const context = new AudioContext({latencyHint: 'interactive'});
   speaker.context = context;
+  const synth = prepareSound();
   try {
     await context.audioWorklet.addModule('worklet.js');
-    const module = await synthModule;
+    const module = await synth;
     speaker.node = new AudioWorkletNode(context, 'vrandolk-speaker', {
       numberOfInputs: 0, numberOfOutputs: 1, outputChannelCount: [1],
       processorOptions: {module}});
