@@ -61,7 +61,9 @@ test('a round of use keeps its song in the browser and gives it for download', a
     const session = await page.createCDPSession();
     await session.send('Browser.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
     await page.click('#download');
-    const downloaded = await waitFor(async () => (await readdir(downloads)).includes('song1.raw'),
+    // The browser may show the file by its name before it has written all of it.
+    const downloaded = await waitFor(async () => (await readdir(downloads)).includes('song1.raw') &&
+                                       (await readFile(join(downloads, 'song1.raw'))).length > 0,
                                      'the download');
     assert.ok(downloaded);
     assert.deepEqual(await readFile(join(downloads, 'song1.raw')), expected);
