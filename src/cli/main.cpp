@@ -1,15 +1,12 @@
-#include <sysexits.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
+// `vrandolk-window`: the window and `play`, which `vrandolk` hands to it; it runs the commands
+// too, as they are the same command line.
 #include <iostream>
 
 #include "app/announcements.h"
 #include "app/app_state.h"
 #include "app/main_loop.h"
 #include "cli/command_line.h"
-#include "cli/demo_songs_command.h"
+#include "cli/run_command.h"
 #include "platform/announce.h"
 #include "platform/graphics.h"
 #include "platform/speaker.h"
@@ -18,18 +15,7 @@
 int main(int argc, char** argv) {
     const CommandLine command = ParseCommandLine(argc, argv, std::cout, std::cerr);
     if (command.action == CommandLine::Action::Exit) return command.exit_code;
-    if (command.directory && ::chdir(command.directory->c_str()) != 0) {
-        std::cerr << "vrandolk: cannot work in " << *command.directory << ": "
-                  << std::strerror(errno) << "\nTry 'vrandolk --help'.\n";
-        return EX_USAGE;
-    }
-    if (command.action == CommandLine::Action::DemoSongs) return CopyDemoSongs(command.demo_songs);
-    if (command.action == CommandLine::Action::Export) {
-        return exporter::RunExport(command.export_options);
-    }
-    if (command.action == CommandLine::Action::Import) {
-        return exporter::RunImport(command.import_command);
-    }
+    if (const auto ended = RunCommand(command)) return *ended;
     if (command.action == CommandLine::Action::Play) RunPlay(command.play_command, command.speaker);
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
