@@ -29,10 +29,12 @@ class Run:
         self.captures, self.opened = captures, opened
 
 
-def run(session, audio=None, keys=KEYS, label="latency", after=None, reference_frames=128):
+def run(session, audio=None, keys=KEYS, label="latency", after=None, reference_frames=128,
+        gap_ms=None):
     """`audio(capture_path)` gives the environment of a sound path; the steady card's by
     default. `after()` runs once both programs have ended, before the cards' captures are
-    read (a sound server closes its card then). `reference_frames`: the reference's buffer."""
+    read (a sound server closes its card then). `reference_frames`: the reference's buffer;
+    `gap_ms`: (least, most) between a press and the next, into either window."""
     audio = audio or session.audio_env
     directory = session.workdir(label)
     captures = [os.path.join(directory, name) for name in ("program.card", "reference.card")]
@@ -43,7 +45,8 @@ def run(session, audio=None, keys=KEYS, label="latency", after=None, reference_f
         reference = session.start_reference(directory, audio(captures[1]),
                                             frames=reference_frames)
         env = dict(os.environ, DISPLAY=session.display.name)
-        subprocess.run([session.binary("bench_key_latency"), presses_path, str(keys),
+        gap = ["--gap", *map(str, gap_ms)] if gap_ms else []
+        subprocess.run([session.binary("bench_key_latency"), presses_path, str(keys), *gap,
                         program.window.id, reference.window_id], env=env, check=True,
                        timeout=keys * 1.2 + 30)
         # Esc would go to whichever window has the focus; SIGTERM is a closed window.
@@ -140,3 +143,30 @@ def measure_run(result, name="the steady card"):
         f"{result.trace.buffer_frames}-frame buffers for the program (its latency line "
         f"{result.trace.latency_samples} samples), {result.opened[1]} for the reference "
         f"({result.opened[0]}){missed}")
+
+
+# A letter sounds for its pass's 100 ms wait; 200 ms of silence after it the program lets the
+# card stop. Each program's gaps, two presses of the turns, span that moment by 20 ms each way.
+PARK_GAP_MS = (140, 160)
+
+
+def measure_parking(session):
+    """Keys whose gap from the one before lands around the moment the program lets the card
+    stop, against the reference typed by the same turns."""
+    result = run(session, label="latency-park", reference_frames=64, gap_ms=PARK_GAP_MS)
+    keys = playout.key_latencies(result.captures[0], result.presses)
+    reference = playout.key_latencies(result.captures[1], result.reference_presses)
+    found = [ms for ms in keys if ms is not None]
+    found_reference = [ms for ms in reference if ms is not None]
+    worst, worst_reference = max(found), max(found_reference)
+    p99 = playout.percentile(found, 0.99) / playout.percentile(found_reference, 0.99)
+    parks = len(result.trace.parks)
+    return [Row(
+        f"key-to-sound latency around the card's stop (gaps {2 * PARK_GAP_MS[0]} to "
+        f"{2 * PARK_GAP_MS[1]} ms), {len(result.presses)} keys each",
+        f"program worst {worst:.2f} ms, reference {worst_reference:.2f} ms; p99 ratio "
+        f"{p99:.2f}",
+        "worst ≤ the reference's; p99 ratio ≤ 1.0",
+        worst <= worst_reference and p99 <= 1.0,
+        f"the program let its card stop {parks} times; underruns amid sound: program "
+        f"{len(result.captures[0].dry)}, reference {len(result.captures[1].dry)}")]

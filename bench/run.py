@@ -56,6 +56,7 @@ BENCHMARKS = {
     "latency": keys_and_tones,  # key-to-sound latency and tone length, from one session
     "latency64": latency_at_64,
     "latency64-hog": latency_at_64_under_load,
+    "latency-park": latency.measure_parking,
     "rhythm": rhythm.measure,
     "idle": idle.measure,
     "passes": passes.measure,
@@ -72,8 +73,8 @@ BENCHMARKS = {
     "paths": paths.measure,
     "stalls": stalls.measure,
 }
-DEFAULT = ["latency", "latency64", "latency64-hog", "rhythm", "idle", "passes", "editor", "startup",
-           "memory", "export", "formats", "pcspkr", "web"]
+DEFAULT = ["latency", "latency64", "latency64-hog", "latency-park", "rhythm", "idle", "passes",
+           "editor", "startup", "memory", "export", "formats", "pcspkr", "web"]
 
 
 def cpu_model():

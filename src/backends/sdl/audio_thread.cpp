@@ -35,6 +35,14 @@ using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, .
 // a card) are not the program's: it says in one line of its own what went wrong.
 extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
+// The steady clock is CLOCK_MONOTONIC; an absolute deadline takes no drift from a signal.
+timespec SteadyDeadline(std::int64_t ns) {
+    timespec until{};
+    until.tv_sec = static_cast<time_t>(ns / 1000000000);
+    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    return until;
+}
+
 }  // namespace
 
 ThreadPriority RaiseAudioThread() {
@@ -66,10 +74,7 @@ void QuietAlsa() {
 }
 
 void SleepUntilNs(std::int64_t ns) {
-    // The steady clock is CLOCK_MONOTONIC; an absolute deadline takes no drift from a signal.
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(ns / 1000000000);
-    until.tv_nsec = static_cast<long>(ns % 1000000000);
+    const timespec until = SteadyDeadline(ns);
     while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
@@ -80,7 +85,16 @@ AudioLock::AudioLock() {
     pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT);
     pthread_mutex_init(&mutex_, &attributes);
     pthread_mutexattr_destroy(&attributes);
-    pthread_cond_init(&wake_, nullptr);
+    pthread_condattr_t condition;
+    pthread_condattr_init(&condition);
+    pthread_condattr_setclock(&condition, CLOCK_MONOTONIC);
+    pthread_cond_init(&wake_, &condition);
+    pthread_condattr_destroy(&condition);
+}
+
+void AudioLock::WaitUntilNs(std::int64_t ns) {
+    const timespec until = SteadyDeadline(ns);
+    pthread_cond_timedwait(&wake_, &mutex_, &until);
 }
 
 AudioLock::~AudioLock() {

@@ -42,6 +42,8 @@ public:
     void unlock() { pthread_mutex_unlock(&mutex_); }
     // Waits, the lock held, until Notify; may wake early, as any condition variable.
     void Wait() { pthread_cond_wait(&wake_, &mutex_); }
+    // The same, but no later than `ns` on the steady clock.
+    void WaitUntilNs(std::int64_t ns);
     void Notify() { pthread_cond_signal(&wake_); }
 
 private:

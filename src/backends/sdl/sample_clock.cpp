@@ -68,6 +68,14 @@ std::int64_t SampleClock::SampleFor(std::int64_t at_ns) const {
     return std::llround(PositionAt(at_ns)) + latency_;
 }
 
+std::int64_t SampleClock::DrainedNs(std::int64_t next_sample) const {
+    // An on-time callback comes as the write before it ends, the device's ring full.
+    const double drained =
+        static_cast<double>(next_sample + ring_buffers_ * buffer_ - kRenderLeadSamples);
+    return anchor_ns_ +
+           static_cast<std::int64_t>(std::floor((drained - anchor_sample_) * 1e9 / rate_hz_));
+}
+
 void SampleClock::Park(std::int64_t next_sample) {
     parked_ = true;
     park_sample_ = next_sample;

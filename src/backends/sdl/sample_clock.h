@@ -67,6 +67,10 @@ public:
     void OnCallback(std::int64_t now_ns, std::int64_t first_sample, bool silent,
                     bool card_paced = true);
 
+    // When a device given the samples before `next_sample` has only the render lead of them
+    // left to play: until then an event still reaches it running, so that a callback about to
+    // park waits for that moment first.
+    std::int64_t DrainedNs(std::int64_t next_sample) const;
     // The callbacks stop: the device plays out what it has and stops, and `next_sample` is the
     // first it renders when it starts again.
     void Park(std::int64_t next_sample);

@@ -148,12 +148,20 @@ void Render(void*, Uint8* stream, int length) {
     const auto count = static_cast<std::size_t>(length) / sizeof(std::int16_t);
     std::unique_lock<AudioLock> hold(a.lock);
     const std::int64_t first = a.synth->RenderedSamples();
+    std::int64_t now = NowNs();
     if (MayPark(a, first)) {
-        a.clock->Park(first);
-        if (trace::On()) trace::Parked(NowNs(), first);
-        while (a.clock->Parked() && !a.closing) a.lock.Wait();
+        // The card still plays what it was given: a key before it has run dry reaches it
+        // running, and this callback, come on time, renders at once. Parked earlier, a key
+        // would wait behind those buffers.
+        const std::int64_t drained = a.clock->DrainedNs(first);
+        while (MayPark(a, first) && NowNs() < drained) a.lock.WaitUntilNs(drained);
+        if (MayPark(a, first)) {
+            a.clock->Park(first);
+            if (trace::On()) trace::Parked(NowNs(), first);
+            while (a.clock->Parked() && !a.closing) a.lock.Wait();
+            now = NowNs();
+        }
     }
-    const std::int64_t now = NowNs();
     const bool paced = !a.alsa || now - a.rendered_ns >= kPacedNs;
     a.clock->OnCallback(now, first, !a.sounding, paced);
     if (a.clock->Stalled()) {
@@ -390,9 +398,9 @@ void StartTone(std::uint16_t hz) {
     if (!a.sounding || a.hz != hz) {
         if (a.clock->Parked()) {
             a.clock->Resume(now);
-            a.lock.Notify();
             if (trace::On()) trace::Resumed(now);
         }
+        a.lock.Notify();  // a callback about to park, or parked, renders the tone
         a.last_event_sample = a.clock->SampleFor(now);
         a.synth->Start(a.last_event_sample, hz);
         if (trace::On()) trace::ToneEvent(now, a.last_event_sample, hz);

@@ -3,8 +3,9 @@
 // room until a period's interrupt wakes it, and renders the next. A write that finds the card
 // dry starts it again: what the card did not play meanwhile is lost time. The card may run fast
 // or slow, the thread may wake late or be held, and it may park (wait for a tone) as the
-// speaker's does, letting the card run dry on purpose. Its callback may wait to render until
-// the clock says, as the speaker's does on that driver.
+// speaker's does, letting the card run dry on purpose: the callback that parks first waits
+// for the card to play what it has, and an event meanwhile wakes it. Its callback may wait to
+// render until the clock says, as the speaker's does on that driver.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -46,6 +47,13 @@ public:
     // still place it exactly.
     std::int64_t Post(std::int64_t now_ns) {
         RunUntil(now_ns);
+        park_ = false;  // the speaker parks only after a while of silence
+        if (draining_) {
+            // The callback wakes and goes on as it came, on a card still running.
+            draining_ = false;
+            woken_ = true;
+            at_ns_ = Held(static_cast<double>(now_ns) + setup_.wake_ns(wakes_++));
+        }
         if (clock_.Parked()) {
             clock_.Resume(now_ns);
             Wake(static_cast<double>(now_ns));
@@ -93,14 +101,24 @@ private:
     }
 
     void Step() {
-        if (park_) {
-            park_ = false;
+        if (draining_) {
+            // No event came while the card played out: the thread parks.
+            draining_ = false;
             parked_ = true;
             clock_.Park(rendered_);
             return;
         }
         if (!render_due_) {
-            clock_.OnCallback(std::llround(at_ns_), rendered_, silent_,
+            if (park_) {
+                park_ = false;
+                draining_ = true;
+                came_ns_ = at_ns_;
+                at_ns_ = Held(std::max(at_ns_, static_cast<double>(clock_.DrainedNs(rendered_))));
+                return;
+            }
+            const double came = woken_ ? came_ns_ : at_ns_;
+            woken_ = false;
+            clock_.OnCallback(std::llround(came), rendered_, silent_,
                               paced_ || !setup_.waits_to_render);
             const auto render_at = static_cast<double>(clock_.RenderAtNs(rendered_));
             if (render_at > at_ns_) {
@@ -175,6 +193,10 @@ private:
     bool silent_ = true;
     bool park_ = false;
     bool parked_ = false;
+    // The callback that is to park waits for the card to play out; it came at `came_ns_`.
+    bool draining_ = false;
+    bool woken_ = false;
+    double came_ns_ = 0.0;
     // The callback came and waits to render; the write before it waited for room.
     bool render_due_ = false;
     bool paced_ = false;

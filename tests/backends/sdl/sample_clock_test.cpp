@@ -308,25 +308,51 @@ TEST(SampleClock, AfterAnUnderrunTheLatencyIsBackWithinASecond) {
     }
 }
 
-TEST(SampleClock, AParkedCardStartsAgainWithTheSameLatency) {
+// A card that may park, as the speaker's on SDL's ALSA driver, of 64 and 128 frames, with and
+// without waiting to render: staccato first, then `park(card, buffer, running)`, where
+// `running` are the delays of a few tones on the card running; no underrun after it.
+void ForEachParkingCard(const std::function<void(RingCard&, int, const Delays&)>& park) {
     for (const int buffer : {64, 128}) {
         for (const bool waits_to_render : {false, true}) {
             SCOPED_TRACE(std::to_string(buffer) + " frames" +
                          (waits_to_render ? ", waiting to render" : ""));
             RingCard card({buffer, 0.0, [](int) { return 20e3; }, {}, waits_to_render});
             PlayStaccato(card, 100, 500);
-            const Delays running = ProbeDelays(card, 700, 5);
-            // Parked in silence, woken by a tone, parked again, woken by a playback.
-            card.ParkAfter(Ms(1200));
-            const Delays woken = ProbeDelays(card, 1500.77, 1);
-            card.ParkAfter(Ms(2000));
-            PlayBack(card, 2345.6, 30, 50);
-            EXPECT_NEAR(woken.least, running.least, 0.1);
-            EXPECT_NEAR(ProbeDelays(card, 4000, 5).most, running.most, 0.1);
+            park(card, buffer, ProbeDelays(card, 700, 5));
             EXPECT_EQ(card.Underruns(), 0);
             EXPECT_EQ(card.Clock().Underruns(), 0);
         }
     }
+}
+
+TEST(SampleClock, AParkedCardStartsAgainWithTheSameLatency) {
+    ForEachParkingCard([](RingCard& card, int, const Delays& running) {
+        // Parked in silence, woken by a tone, parked again, woken by a playback.
+        card.ParkAfter(Ms(1200));
+        const Delays woken = ProbeDelays(card, 1500.77, 1);
+        card.ParkAfter(Ms(2000));
+        PlayBack(card, 2345.6, 30, 50);
+        EXPECT_NEAR(woken.least, running.least, 0.1);
+        EXPECT_NEAR(ProbeDelays(card, 4000, 5).most, running.most, 0.1);
+    });
+}
+
+TEST(SampleClock, AKeyAtAnyMomentOfTheParkingSoundsAsOnARunningCard) {
+    // The callback that parks comes within a buffer of the park's moment, and the card plays
+    // out what it holds two buffers after that: a key anywhere in that while, or after, sounds
+    // no later than on a card that never stopped, but for the render lead it may find left.
+    ForEachParkingCard([](RingCard& card, int buffer, const Delays& running) {
+        const double buffer_ms = 1e3 * buffer / kRateHz;
+        const double lead_ms = 1e3 * SampleClock::kRenderLeadSamples / kRateHz;
+        double at = 1000;
+        for (double offset = 0; offset < 4 * buffer_ms; offset += 0.037) {
+            card.ParkAfter(Ms(at));
+            const Delays woken = ProbeDelays(card, at + offset, 1);
+            EXPECT_GE(woken.least, running.least - 0.1) << "at " << offset << " ms";
+            EXPECT_LE(woken.most, running.most + lead_ms + 0.05) << "at " << offset << " ms";
+            at += 100;
+        }
+    });
 }
 
 }  // namespace
