@@ -7,6 +7,11 @@
 
 #include <array>
 #include <cerrno>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "core/cp437.h"
 #include "core/text_file.h"
@@ -125,6 +130,83 @@ Failure Cause(const Sink& sink, std::string_view failed) {
     return {0, "write " + std::string(sink.name), std::string(failed), false};
 }
 
+// The encoder on a thread of its own, fed the rendered blocks through a short queue: FLAC,
+// Vorbis and MP3 take about as long to encode a song as the synth takes to render it, and the
+// two halves of an export then run side by side. Everything the encoder writes is done on its
+// thread; the sink's error is read only after Finish.
+class EncoderThread {
+public:
+    EncoderThread(SNDFILE* file, const Sink& sink)
+        : file_(file), sink_(sink), thread_([this] { Encode(); }) {}
+    EncoderThread(const EncoderThread&) = delete;
+    EncoderThread& operator=(const EncoderThread&) = delete;
+    ~EncoderThread() { static_cast<void>(Finish()); }
+
+    // A copy of the block, queued; false once the encoder has failed.
+    bool Put(const std::int16_t* samples, std::size_t count) {
+        std::unique_lock<std::mutex> hold(lock_);
+        changed_.wait(hold, [this] { return failed_ || queued_.size() < kQueuedBlocks; });
+        if (failed_) return false;
+        std::vector<std::int16_t> block;
+        if (!spare_.empty()) {
+            block = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        block.assign(samples, samples + count);
+        queued_.push_back(std::move(block));
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits for the queue to be written; true when every block was.
+    bool Finish() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            ending_ = true;
+            changed_.notify_all();
+        }
+        if (thread_.joinable()) thread_.join();
+        return !failed_;
+    }
+
+private:
+    static constexpr std::size_t kQueuedBlocks = 2;
+
+    void Encode() {
+        for (;;) {
+            std::vector<std::int16_t> block;
+            {
+                std::unique_lock<std::mutex> hold(lock_);
+                changed_.wait(hold, [this] { return ending_ || !queued_.empty(); });
+                if (queued_.empty()) return;
+                block = std::move(queued_.front());
+                queued_.pop_front();
+            }
+            const auto wanted = static_cast<sf_count_t>(block.size());
+            const bool written = sf_write_short(file_, block.data(), wanted) == wanted &&
+                                 sink_.error == 0 && sf_error(file_) == SF_ERR_NO_ERROR;
+            std::lock_guard<std::mutex> hold(lock_);
+            spare_.push_back(std::move(block));
+            if (!written) {
+                failed_ = true;
+                queued_.clear();
+            }
+            changed_.notify_all();
+            if (failed_) return;
+        }
+    }
+
+    SNDFILE* file_;
+    const Sink& sink_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<std::vector<std::int16_t>> queued_;
+    std::vector<std::vector<std::int16_t>> spare_;
+    bool ending_ = false;
+    bool failed_ = false;
+    std::thread thread_;  // last: it starts once the rest is made
+};
+
 }  // namespace
 
 bool NeedsRf64(const song::Song& song, int rate_hz) {
@@ -152,21 +234,21 @@ Status WriteAudio(int descriptor, std::string_view name, const Format& format,
     std::int64_t done = 0;
     std::int64_t written_back = 0;
     bool failed = false;
+    EncoderThread encoder(file, sink);
     const bool rendered =
         RenderSong(steps, rate_hz, [&](const std::int16_t* samples, std::size_t count) {
-            const auto wanted = static_cast<sf_count_t>(count);
-            if (sf_write_short(file, samples, wanted) != wanted || sink.error != 0 ||
-                sf_error(file) != SF_ERR_NO_ERROR) {
+            if (!encoder.Put(samples, count)) {
                 failed = true;
                 return false;
             }
-            done += wanted;
+            done += static_cast<std::int64_t>(count);
             if (done - written_back >= kSamplesBetweenWritebacks) {
                 ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE);
                 written_back = done;
             }
             return keep_going(done);
         });
+    failed = !encoder.Finish() || failed;
     // Closing writes what the encoder still holds and the header's sizes.
     const bool closed = sf_close(file) == 0 && sink.error == 0;
     if (failed) return Cause(sink, "the encoder failed");
