@@ -1,12 +1,67 @@
 #include "export/musicxml_zip.h"
 
+#include <dlfcn.h>
 #include <zip.h>
 
 #include <memory>
+#include <optional>
 #include <pugixml.hpp>
 
 namespace exporter::musicxml {
 namespace {
+
+// libzip is loaded at the first compressed score: linked, it brings libcrypto, which costs
+// every run of the program and its commands some 1.5 MB of memory, for a reader of one format.
+struct Libzip {
+    decltype(&zip_discard) discard = nullptr;
+    decltype(&zip_error_fini) error_fini = nullptr;
+    decltype(&zip_error_init) error_init = nullptr;
+    decltype(&zip_error_strerror) error_strerror = nullptr;
+    decltype(&zip_fclose) fclose = nullptr;
+    decltype(&zip_file_strerror) file_strerror = nullptr;
+    decltype(&zip_fopen_index) fopen_index = nullptr;
+    decltype(&zip_fread) fread = nullptr;
+    decltype(&zip_name_locate) name_locate = nullptr;
+    decltype(&zip_open_from_source) open_from_source = nullptr;
+    decltype(&zip_source_buffer_create) source_buffer_create = nullptr;
+    decltype(&zip_source_free) source_free = nullptr;
+    decltype(&zip_stat_index) stat_index = nullptr;
+    decltype(&zip_stat_init) stat_init = nullptr;
+    decltype(&zip_strerror) strerror = nullptr;
+};
+
+template <typename Function>
+bool Find(void* library, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// The library, or none where it is not installed.
+const Libzip* LoadLibzip() {
+    static const std::optional<Libzip> loaded = []() -> std::optional<Libzip> {
+        void* library = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) return std::nullopt;
+        Libzip z;
+        const bool found = Find(library, "zip_discard", z.discard) &&
+                           Find(library, "zip_error_fini", z.error_fini) &&
+                           Find(library, "zip_error_init", z.error_init) &&
+                           Find(library, "zip_error_strerror", z.error_strerror) &&
+                           Find(library, "zip_fclose", z.fclose) &&
+                           Find(library, "zip_file_strerror", z.file_strerror) &&
+                           Find(library, "zip_fopen_index", z.fopen_index) &&
+                           Find(library, "zip_fread", z.fread) &&
+                           Find(library, "zip_name_locate", z.name_locate) &&
+                           Find(library, "zip_open_from_source", z.open_from_source) &&
+                           Find(library, "zip_source_buffer_create", z.source_buffer_create) &&
+                           Find(library, "zip_source_free", z.source_free) &&
+                           Find(library, "zip_stat_index", z.stat_index) &&
+                           Find(library, "zip_stat_init", z.stat_init) &&
+                           Find(library, "zip_strerror", z.strerror);
+        if (!found) return std::nullopt;
+        return z;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 // As much as a melody's input may be, as the command line takes it: an archive of a few bytes
 // may claim gigabytes.
@@ -14,32 +69,32 @@ constexpr zip_uint64_t kLargestScoreBytes = zip_uint64_t{64} << 20;
 constexpr std::string_view kContainer = "META-INF/container.xml";
 
 struct Discard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { LoadLibzip()->discard(archive); }
 };
 struct Close {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { LoadLibzip()->fclose(file); }
 };
 using Archive = std::unique_ptr<zip_t, Discard>;
 
 Failure Wrong(std::string what) { return {0, {}, std::move(what), false}; }
 
-Result<std::string> Entry(zip_t* archive, const std::string& name) {
-    const zip_int64_t index = zip_name_locate(archive, name.c_str(), 0);
+Result<std::string> Entry(const Libzip& z, zip_t* archive, const std::string& name) {
+    const zip_int64_t index = z.name_locate(archive, name.c_str(), 0);
     if (index < 0) return Wrong("the archive has no " + name);
     const auto at = static_cast<zip_uint64_t>(index);
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_stat_index(archive, at, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
+    z.stat_init(&stat);
+    if (z.stat_index(archive, at, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0 &&
         stat.size > kLargestScoreBytes) {
         return Wrong(name + " in the archive: more than 64 MiB");
     }
-    const std::unique_ptr<zip_file_t, Close> file(zip_fopen_index(archive, at, 0));
-    if (!file) return Wrong(name + " in the archive: " + zip_strerror(archive));
+    const std::unique_ptr<zip_file_t, Close> file(z.fopen_index(archive, at, 0));
+    if (!file) return Wrong(name + " in the archive: " + z.strerror(archive));
     std::string bytes;
     char block[1 << 16];
     for (;;) {
-        const zip_int64_t read = zip_fread(file.get(), block, sizeof block);
-        if (read < 0) return Wrong(name + " in the archive: " + zip_file_strerror(file.get()));
+        const zip_int64_t read = z.fread(file.get(), block, sizeof block);
+        if (read < 0) return Wrong(name + " in the archive: " + z.file_strerror(file.get()));
         if (read == 0) return bytes;
         // The size it claims may be a lie: what it holds is counted as it comes.
         if (bytes.size() + static_cast<zip_uint64_t>(read) > kLargestScoreBytes) {
@@ -70,23 +125,28 @@ Result<std::string> RootFile(const std::string& container) {
 bool IsZip(std::string_view bytes) { return bytes.starts_with("PK\x03\x04"); }
 
 Result<Archived> ArchivedScore(std::string_view bytes) {
+    const Libzip* loaded = LoadLibzip();
+    if (loaded == nullptr) {
+        return Wrong("a compressed score needs libzip (libzip.so.4), which is not installed");
+    }
+    const Libzip& z = *loaded;
     zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    Archive archive(source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr);
+    z.error_init(&error);
+    zip_source_t* source = z.source_buffer_create(bytes.data(), bytes.size(), 0, &error);
+    Archive archive(source ? z.open_from_source(source, ZIP_RDONLY, &error) : nullptr);
     if (!archive) {
-        if (source) zip_source_free(source);
+        if (source) z.source_free(source);
         Failure failure =
-            Wrong(std::string("not a zip archive libzip reads: ") + zip_error_strerror(&error));
-        zip_error_fini(&error);
+            Wrong(std::string("not a zip archive libzip reads: ") + z.error_strerror(&error));
+        z.error_fini(&error);
         return failure;
     }
-    zip_error_fini(&error);
-    const Result<std::string> container = Entry(archive.get(), std::string(kContainer));
+    z.error_fini(&error);
+    const Result<std::string> container = Entry(z, archive.get(), std::string(kContainer));
     if (!container) return container.failure();
     const Result<std::string> name = RootFile(*container);
     if (!name) return name.failure();
-    Result<std::string> score = Entry(archive.get(), *name);
+    Result<std::string> score = Entry(z, archive.get(), *name);
     if (!score) return score.failure();
     return Archived{*name, std::move(*score)};
 }
