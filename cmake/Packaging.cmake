@@ -113,6 +113,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VRANDOLK_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded when an audio file is written and a compressed MusicXML score read, so not among the
+# linked libraries.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1, libzip4")
 # --announce speaks through it, loading its library when asked; nothing else needs it.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS speech-dispatcher)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)

@@ -10,15 +10,42 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 #include "core/cp437.h"
+#include "core/loaded_library.h"
 #include "core/text_file.h"
 #include "export/id3_tag.h"
 
 namespace exporter {
 namespace {
+
+// libsndfile, and the encoders it brings (FLAC, Vorbis, Opus, MP3), are loaded at the first
+// audio file written: linked, they cost every run of the window and the commands some memory.
+struct Sndfile {
+    decltype(&sf_open_virtual) open_virtual = nullptr;
+    decltype(&sf_set_string) set_string = nullptr;
+    decltype(&sf_write_short) write_short = nullptr;
+    decltype(&sf_error) error = nullptr;
+    decltype(&sf_close) close = nullptr;
+};
+
+// The library, or none where it is not installed.
+const Sndfile* LoadSndfile() {
+    static const std::optional<Sndfile> loaded = []() -> std::optional<Sndfile> {
+        static LoadedLibrary library("libsndfile.so.1");
+        Sndfile sf;
+        const bool found = library.Find("sf_open_virtual", sf.open_virtual) &&
+                           library.Find("sf_set_string", sf.set_string) &&
+                           library.Find("sf_write_short", sf.write_short) &&
+                           library.Find("sf_error", sf.error) && library.Find("sf_close", sf.close);
+        if (!found) return std::nullopt;
+        return sf;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
 
 // The file goes to the disk while the rest is rendered, so that the flush at the end, which
 // makes the export safe from a power cut, has little left to wait for.
@@ -120,7 +147,7 @@ void SetTags(SNDFILE* file, const song::Song& song) {
     for (std::size_t i = 0; i < kTags.size(); ++i) {
         const std::string_view text = song.info[i].view();
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        sf_set_string(file, kTags[i], Cp437ToUtf8(text).c_str());
+        LoadSndfile()->set_string(file, kTags[i], Cp437ToUtf8(text).c_str());
     }
 }
 
@@ -183,8 +210,9 @@ private:
                 queued_.pop_front();
             }
             const auto wanted = static_cast<sf_count_t>(block.size());
-            const bool written = sf_write_short(file_, block.data(), wanted) == wanted &&
-                                 sink_.error == 0 && sf_error(file_) == SF_ERR_NO_ERROR;
+            const Sndfile& sf = *LoadSndfile();
+            const bool written = sf.write_short(file_, block.data(), wanted) == wanted &&
+                                 sink_.error == 0 && sf.error(file_) == SF_ERR_NO_ERROR;
             std::lock_guard<std::mutex> hold(lock_);
             spare_.push_back(std::move(block));
             if (!written) {
@@ -217,6 +245,12 @@ bool NeedsRf64(const song::Song& song, int rate_hz) {
 Status WriteAudio(int descriptor, std::string_view name, const Format& format,
                   const song::Song& song, int rate_hz,
                   const std::function<bool(std::int64_t samples_done)>& keep_going) {
+    const Sndfile* sf = LoadSndfile();
+    if (sf == nullptr) {
+        return Failure{0, "write " + std::string(name),
+                       "an audio file needs libsndfile (libsndfile.so.1), which is not installed",
+                       false};
+    }
     const song::SongSteps steps = song::PlaybackSteps(song);
     Sink sink{descriptor, name, 0, {}, 0};
     if (format.name == "mp3" &&
@@ -228,7 +262,7 @@ Status WriteAudio(int descriptor, std::string_view name, const Format& format,
     info.samplerate = rate_hz;
     info.channels = 1;
     info.format = SndfileFormat(format, song, rate_hz);
-    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &sink);
+    SNDFILE* file = sf->open_virtual(&io, SFM_WRITE, &info, &sink);
     if (file == nullptr) return Cause(sink, "the encoder does not start");
     SetTags(file, song);
     std::int64_t done = 0;
@@ -250,7 +284,7 @@ Status WriteAudio(int descriptor, std::string_view name, const Format& format,
         });
     failed = !encoder.Finish() || failed;
     // Closing writes what the encoder still holds and the header's sizes.
-    const bool closed = sf_close(file) == 0 && sink.error == 0;
+    const bool closed = sf->close(file) == 0 && sink.error == 0;
     if (failed) return Cause(sink, "the encoder failed");
     if (!rendered) return Cause(sink, "stopped");
     if (!closed) return Cause(sink, "the encoder failed to finish the file");

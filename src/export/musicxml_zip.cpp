@@ -1,11 +1,12 @@
 #include "export/musicxml_zip.h"
 
-#include <dlfcn.h>
 #include <zip.h>
 
 #include <memory>
 #include <optional>
 #include <pugixml.hpp>
+
+#include "core/loaded_library.h"
 
 namespace exporter::musicxml {
 namespace {
@@ -30,33 +31,25 @@ struct Libzip {
     decltype(&zip_strerror) strerror = nullptr;
 };
 
-template <typename Function>
-bool Find(void* library, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // The library, or none where it is not installed.
 const Libzip* LoadLibzip() {
     static const std::optional<Libzip> loaded = []() -> std::optional<Libzip> {
-        void* library = dlopen("libzip.so.4", RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) return std::nullopt;
+        static LoadedLibrary library("libzip.so.4");
         Libzip z;
-        const bool found = Find(library, "zip_discard", z.discard) &&
-                           Find(library, "zip_error_fini", z.error_fini) &&
-                           Find(library, "zip_error_init", z.error_init) &&
-                           Find(library, "zip_error_strerror", z.error_strerror) &&
-                           Find(library, "zip_fclose", z.fclose) &&
-                           Find(library, "zip_file_strerror", z.file_strerror) &&
-                           Find(library, "zip_fopen_index", z.fopen_index) &&
-                           Find(library, "zip_fread", z.fread) &&
-                           Find(library, "zip_name_locate", z.name_locate) &&
-                           Find(library, "zip_open_from_source", z.open_from_source) &&
-                           Find(library, "zip_source_buffer_create", z.source_buffer_create) &&
-                           Find(library, "zip_source_free", z.source_free) &&
-                           Find(library, "zip_stat_index", z.stat_index) &&
-                           Find(library, "zip_stat_init", z.stat_init) &&
-                           Find(library, "zip_strerror", z.strerror);
+        const bool found =
+            library.Find("zip_discard", z.discard) &&
+            library.Find("zip_error_fini", z.error_fini) &&
+            library.Find("zip_error_init", z.error_init) &&
+            library.Find("zip_error_strerror", z.error_strerror) &&
+            library.Find("zip_fclose", z.fclose) &&
+            library.Find("zip_file_strerror", z.file_strerror) &&
+            library.Find("zip_fopen_index", z.fopen_index) && library.Find("zip_fread", z.fread) &&
+            library.Find("zip_name_locate", z.name_locate) &&
+            library.Find("zip_open_from_source", z.open_from_source) &&
+            library.Find("zip_source_buffer_create", z.source_buffer_create) &&
+            library.Find("zip_source_free", z.source_free) &&
+            library.Find("zip_stat_index", z.stat_index) &&
+            library.Find("zip_stat_init", z.stat_init) && library.Find("zip_strerror", z.strerror);
         if (!found) return std::nullopt;
         return z;
     }();

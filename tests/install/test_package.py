@@ -12,7 +12,9 @@ import installed
 from installed import APP_ID, run
 
 # The libraries the program links; dpkg-shlibdeps must find each, with a minimum version.
-LINKED_PACKAGES = ("libc6", "libsdl2-2.0-0", "libsndfile1", "libstdc++6")
+LINKED_PACKAGES = ("libc6", "libsdl2-2.0-0", "libstdc++6")
+# Loaded when a feature asks for them: named in the package, not found by the linked libraries.
+LOADED_PACKAGES = ("libsndfile1", "libzip4")
 
 
 def control_fields(text):
@@ -68,6 +70,8 @@ class PackageTest(unittest.TestCase):
         for package in LINKED_PACKAGES:
             self.assertIn(package, names, depends)
             self.assertRegex(names[package], rf"^{re.escape(package)} \(>= [0-9]", depends)
+        for package in LOADED_PACKAGES:
+            self.assertIn(package, names, depends)
 
     def test_info_lists_the_control_files(self):
         info = run("dpkg-deb", "-I", self.deb).stdout
