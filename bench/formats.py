@@ -1,8 +1,8 @@
 """The song formats in and out: `vrandolk import` of a MIDI file, an ABC tune and a MusicXML
-score of 10,000 notes each, the last two beside abc2midi and MuseScore making MIDI of the same
-input, and `vrandolk export` of the 556-tone song to each format of notes and text, each timed
-from the launch to the exit (median of seven, of three for MuseScore), with the imports' peak
-memory."""
+score of 10,000 notes each, beside midicsv reading the MIDI file and abc2midi and MuseScore
+making MIDI of the same input, and `vrandolk export` of the 556-tone song to each format of
+notes and text, each timed from the launch to the exit (median of seven, of three for
+MuseScore), with the imports' peak memory."""
 
 import os
 import shutil
@@ -128,6 +128,8 @@ def measure(session):
     write_musicxml(os.path.join(directory, "notes.musicxml"))
     offscreen = dict(os.environ, QT_QPA_PLATFORM="offscreen")
     rows = [import_row(binary, directory, "a MIDI file", "notes.mid"),
+            beside_row("the MIDI file as text", "midicsv", directory,
+                       ["notes.mid", "notes.csv"], RUNS),
             import_row(binary, directory, "an ABC tune", "notes.abc"),
             beside_row("the ABC tune as MIDI", "abc2midi", directory,
                        ["notes.abc", "-o", "abc.mid"], RUNS),
