@@ -16,6 +16,7 @@ import idle
 import latency
 import load
 import memory
+import midi
 import passes
 import paths
 import pc_speaker
@@ -68,10 +69,11 @@ BENCHMARKS = {
     "pcspkr": pc_speaker.measure,
     "web": web.measure,
     # Not in the default run: twenty minutes with every core busy; the sound servers; how the
-    # machine itself wakes a real-time thread.
+    # machine itself wakes a real-time thread; a MIDI keyboard through a JACK server.
     "load": load.measure,
     "paths": paths.measure,
     "stalls": stalls.measure,
+    "midi": midi.measure,
 }
 DEFAULT = ["latency", "latency64", "latency64-hog", "latency-park", "rhythm", "idle", "passes",
            "editor", "startup", "memory", "export", "formats", "pcspkr", "web"]

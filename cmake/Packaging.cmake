@@ -116,8 +116,9 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded when an audio file is written and a compressed MusicXML score read, so not among the
 # linked libraries.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libsndfile1, libzip4")
-# --announce speaks through it, loading its library when asked; nothing else needs it.
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS speech-dispatcher)
+# --announce speaks through speech-dispatcher, --midi-in and --list-midi through RtMidi, each
+# library loaded when asked; nothing else needs them.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "speech-dispatcher, librtmidi6")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 # lintian: unstripped-binary-or-object.
 set(CPACK_STRIP_FILES ON)

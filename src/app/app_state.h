@@ -13,6 +13,7 @@
 #include "core/text.h"
 #include "core/text_file.h"
 #include "song/song.h"
+#include "tones/midi_voice.h"
 #include "tones/tone_table.h"
 
 inline constexpr int kInfoFieldCount = 7;
@@ -25,6 +26,7 @@ struct AppState {
     std::uint16_t BarCount = 0;          // equalizer bars of the last tone
     std::uint16_t GraphCursor = 0;       // x of the next tone-graph column
     std::uint16_t CurrentFrequency = 0;  // Hz of the last tone sounded, played back or loaded
+    tones::MidiVoice Midi;               // what a MIDI keyboard holds, where one plays
     bool Playing = false;
     bool Recording = false;
     Text LineBuffer;

@@ -16,6 +16,7 @@
 #include "platform/announce.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 #include "screen/editor_view.h"
 #include "song/edit.h"
@@ -312,6 +313,27 @@ void HandleKey(Editor& e, const KeyStroke& key) {
     }
 }
 
+// A MIDI keyboard enters steps: a key struck sets the step at the cursor and moves on, with
+// Shift inserts its tone before it; its tone sounds while the key is held.
+void TakeMidi(Editor& e) {
+    while (platform::MidiWaiting()) {
+        const platform::MidiMessage message = platform::ReadMidiMessage();
+        const auto struck = e.app.Midi.Take(message).struck;
+        if (!struck) continue;
+        if (message.shift) {
+            song::MoveCursor(e.edited, e.edited.cursor, false);
+            Do(e, song::Paste(e.edited, {*struck}), EditorSaying::Inserted);
+        } else {
+            Do(e, song::SetTone(e.edited, *struck), EditorSaying::ToneSet, *struck);
+        }
+    }
+    if (const auto hz = e.app.Midi.Tone()) {
+        platform::StartTone(*hz);
+    } else {
+        platform::StopTone();
+    }
+}
+
 }  // namespace
 
 void RunEditor(AppState& app) {
@@ -334,7 +356,12 @@ void RunEditor(AppState& app) {
             sentence::StepAtCursor(at, tones.size(), at < tones.size() ? tones[at] : 0,
                                    sentence::CurrentLanguage()),
             platform::AnnounceKind::ToneReadout);
-        HandleKey(e, platform::ReadKeyStroke());
+        platform::WaitForKeyOrMidi();
+        if (platform::MidiWaiting()) {
+            TakeMidi(e);
+        } else {
+            HandleKey(e, platform::ReadKeyStroke());
+        }
     }
     Flush(e, true);
     TakeSongHeader(app, e.edited.song);

@@ -72,6 +72,7 @@ void RunProgram(AppState& app) {
 
 void RunPass(AppState& app) {
     KeyPhase(app);
+    MidiPhase(app);
     TonePhase(app);
     PitchPhase(app);
     StatusPhase(app);

@@ -1,10 +1,13 @@
 #include "app/tone_phase.h"
 
+#include <optional>
+
 #include "app/announcements.h"
 #include "app/app_state.h"
 #include "app/transport.h"
 #include "app/views.h"
 #include "platform/announce.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 #include "screen/indicators.h"
 
@@ -12,26 +15,59 @@ namespace {
 
 constexpr std::uint16_t kToneShownMs = 100;
 
-}  // namespace
-
-void TonePhase(AppState& app) {
-    const auto hz = tones::ToneOfKey(app.ToneTable, app.CurrentKey);
-    if (!hz) {
-        platform::StopTone();
-        return;
+// The wait of a MIDI key's pass: the wheel bends its tone as it goes, and a key struck or let
+// go ends it, for the pass after it to take at once.
+void FollowMidi(AppState& app) {
+    std::uint16_t left = kToneShownMs;
+    while ((left = platform::WaitMsOrMidi(left)) > 0) {
+        bool key_changed = false;
+        while (platform::MidiWaiting()) {
+            key_changed |= app.Midi.Take(platform::ReadMidiMessage()).key_changed;
+        }
+        if (key_changed) return;
+        if (const auto hz = app.Midi.Tone(); hz && *hz != app.CurrentFrequency) {
+            app.CurrentFrequency = *hz;
+            platform::StartTone(*hz);
+        }
     }
-    HighlightKey(app, app.CurrentKey);
-    app.CurrentFrequency = *hz;
+}
+
+// A pass sounds a tone: the letter's, else the MIDI keyboard's while it holds a key. `key`:
+// the letter lit for it, if any.
+void SoundPass(AppState& app, std::uint16_t hz, std::optional<std::uint8_t> key, bool midi) {
+    if (key) HighlightKey(app, *key);
+    app.CurrentFrequency = hz;
     platform::StartTone(app.CurrentFrequency);
     DrawEqualizer(app);
     screen::LightIndicator(screen::ToneIndicator);
-    platform::WaitMs(kToneShownMs);  // the tone sounds on after this, until a pass without a letter
+    // The tone sounds on after this, until a pass without a letter or a held MIDI key.
+    if (midi) {
+        FollowMidi(app);
+    } else {
+        platform::WaitMs(kToneShownMs);
+    }
     ShowFrequency(app);
     platform::Announce(sentence::Frequency(app.CurrentFrequency),
                        platform::AnnounceKind::ToneReadout);
     screen::DimIndicator(screen::ToneIndicator);
     DrawKeyboard(app);
     if (app.WorkingFileOpen) RecordTone(app);
+}
+
+}  // namespace
+
+void MidiPhase(AppState& app) {
+    while (platform::MidiWaiting()) app.Midi.Take(platform::ReadMidiMessage());
+}
+
+void TonePhase(AppState& app) {
+    if (const auto hz = tones::ToneOfKey(app.ToneTable, app.CurrentKey)) {
+        SoundPass(app, *hz, app.CurrentKey, false);
+    } else if (const auto held = app.Midi.Tone()) {
+        SoundPass(app, *held, tones::KeyOfTone(app.ToneTable, *held), true);
+    } else {
+        platform::StopTone();
+    }
 }
 
 void PitchPhase(AppState& app) {

@@ -16,12 +16,14 @@ using exporter::Way;
 
 constexpr std::string_view kUsage =
     "Usage: vrandolk [-C DIR] [--fullscreen] [--lang LANG] [--announce] [--speaker SPEAKER]\n"
+    "                [--midi-in [PORT]]\n"
     "       vrandolk [-C DIR] play SONG.raw [--delay MS] [--speaker SPEAKER] [--loop] [-q]\n"
     "       vrandolk [-C DIR] export SONG.raw OUTPUT [-t TYPE] [--delay MS] [--rate HZ] [-n] [-q]\n"
     "       vrandolk [-C DIR] import INPUT OUTPUT.raw [-t TYPE] [--delay MS] [--tune N|NAME]\n"
     "                [--track N] [--channel N] [--part N|NAME] [--legato] [-n] [-q]\n"
     "       vrandolk [-C DIR] import --list INPUT [-t TYPE]\n"
     "       vrandolk [-C DIR] --demo-songs DIR\n"
+    "       vrandolk --list-midi\n"
     "Melodies on a PC-speaker square wave. Without arguments the program starts in its window\n"
     "and keeps its files in the current directory.\n"
     "\n";
@@ -235,6 +237,18 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
             ->check(Speaker())
             ->type_name("SPEAKER");
 
+    std::string midi_port;
+    CLI::Option* midi_option =
+        app.add_option("--midi-in", midi_port,
+                       "play with a MIDI keyboard: the input of every MIDI port, or of\nPORT "
+                       "(its name, or a part that only it has; the next\nword, unless it "
+                       "starts with -)")
+            ->expected(0, 1)
+            ->type_name("[PORT]");
+    bool list_midi_ports = false;
+    CLI::Option* list_midi = app.add_flag("--list-midi", list_midi_ports,
+                                          "list the MIDI input ports, a line each, for --midi-in");
+
     CLI::App* play_command = app.add_subcommand(
         "play",
         "play SONG as F3 then Space would, without a window; - reads\nstandard input; --delay "
@@ -364,14 +378,19 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, std::ostream& ou
     if (*language_option) {
         command.language = language == "en" ? screen::Language::English : screen::Language::Czech;
     }
-    if (*demo_songs) {
-        if (*export_command || *import_command || *play_command) {
-            err << "vrandolk: --demo-songs is a command of its own\nTry 'vrandolk --help'.\n";
+    if (*midi_option) command.midi_in = midi_port;
+    for (const auto& [option, action] : {std::pair{demo_songs, CommandLine::Action::DemoSongs},
+                                         std::pair{list_midi, CommandLine::Action::ListMidi}}) {
+        if (!*option) continue;
+        if (command.action != CommandLine::Action::RunProgram || *export_command ||
+            *import_command || *play_command) {
+            err << "vrandolk: " << option->get_name() << " is a command of its own\nTry "
+                << "'vrandolk --help'.\n";
             command.action = CommandLine::Action::Exit;
             command.exit_code = EX_USAGE;
             return command;
         }
-        command.action = CommandLine::Action::DemoSongs;
+        command.action = action;
     }
     if (*export_command) {
         command.action = CommandLine::Action::Export;

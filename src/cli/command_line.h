@@ -12,7 +12,7 @@
 #include "screen/language.h"
 
 struct CommandLine {
-    enum class Action { RunProgram, Export, Import, Play, DemoSongs, Exit };
+    enum class Action { RunProgram, Export, Import, Play, DemoSongs, ListMidi, Exit };
     Action action = Action::RunProgram;
     int exit_code = 0;  // of Exit: after the help, the version or a usage error, all printed
     std::optional<std::string> directory;
@@ -21,6 +21,7 @@ struct CommandLine {
     bool announce = false;                     // speak what changes on the screen
     std::optional<screen::Language> language;  // --lang; the screen is Czech without it
     platform::SpeakerOutput speaker;           // of the program, or of play
+    std::optional<std::string> midi_in;        // --midi-in: the port, empty for every one
     exporter::ExportOptions export_options;
     exporter::ImportCommand import_command;
     PlayCommand play_command;

@@ -9,6 +9,7 @@
 #include "cli/run_command.h"
 #include "platform/announce.h"
 #include "platform/graphics.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 #include "screen/language.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
     platform::ChooseSpeaker(command.speaker);
     if (command.full_screen) platform::StartFullScreen();
     if (command.announce) platform::SpeakAnnouncements();
+    if (command.midi_in) platform::OpenMidiIn(*command.midi_in);
     if (command.language) {
         screen::SetLanguage(*command.language);
         sentence::SetLanguage(*command.language);

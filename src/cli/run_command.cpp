@@ -10,6 +10,7 @@
 #include "cli/demo_songs_command.h"
 #include "cli/export_command.h"
 #include "cli/import_command.h"
+#include "cli/midi_command.h"
 
 std::optional<int> RunCommand(const CommandLine& command) {
     if (command.directory && ::chdir(command.directory->c_str()) != 0) {
@@ -24,6 +25,8 @@ std::optional<int> RunCommand(const CommandLine& command) {
             return exporter::RunExport(command.export_options);
         case CommandLine::Action::Import:
             return exporter::RunImport(command.import_command);
+        case CommandLine::Action::ListMidi:
+            return ListMidiPorts();
         default:
             return std::nullopt;
     }

@@ -14,12 +14,16 @@ public:
     ~LoadedLibrary() = default;
 
     bool Loaded() const { return handle_ != nullptr; }
+    // The library's `name`, or of a library it brought; null where none has it.
+    template <typename Function>
+    Function Symbol(const char* name) const {
+        return handle_ == nullptr ? nullptr : reinterpret_cast<Function>(dlsym(handle_, name));
+    }
     // Sets `function` to the library's `name`; false, and the library taken as not there, when
     // it has none.
     template <typename Function>
     bool Find(const char* name, Function& function) {
-        if (handle_ == nullptr) return false;
-        function = reinterpret_cast<Function>(dlsym(handle_, name));
+        function = Symbol<Function>(name);
         if (function == nullptr) handle_ = nullptr;
         return function != nullptr;
     }

@@ -41,4 +41,14 @@ std::optional<std::uint16_t> ToneOfKey(const ToneTable& table, std::uint8_t code
     return code == upper ? static_cast<std::uint16_t>(2 * entry) : entry;
 }
 
+std::optional<std::uint8_t> KeyOfTone(const ToneTable& table, std::uint16_t hz) {
+    for (const char first : {'a', 'A'}) {
+        for (int k = 0; k < kLetterCount; ++k) {
+            const auto code = static_cast<std::uint8_t>(first + k);
+            if (ToneOfKey(table, code) == hz) return code;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace tones

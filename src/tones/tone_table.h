@@ -26,5 +26,8 @@ std::uint16_t PitchStepAfterKey(std::uint16_t step, std::uint8_t code);
 // The tone a key code sounds: a to z their letter's entry, A to Z twice that; none for any
 // other code.
 std::optional<std::uint16_t> ToneOfKey(const ToneTable& table, std::uint8_t code);
+// The key code of the letter that sounds `hz`, a small letter before a capital, a lower letter
+// before a higher; none where no letter does.
+std::optional<std::uint8_t> KeyOfTone(const ToneTable& table, std::uint16_t hz);
 
 }  // namespace tones

@@ -12,6 +12,7 @@
 #include "platform/graphics.h"
 #include "platform/hardware.h"
 #include "platform/keyboard.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 
 namespace headless {
@@ -29,6 +30,8 @@ struct Machine {
     std::uint64_t clock_ms = 0;
     std::deque<ScriptedInput> script;
     input::KeyBuffer keys;
+    std::deque<platform::MidiMessage> midi;
+    std::optional<std::string> midi_opened;
     bool graphics_fails = false;
     bool graphics_open = false;
     int console_error = 0;
@@ -71,6 +74,10 @@ void Feed() {
         m.script.pop_front();
         if (input.close_window) {
             CloseWindowNow();
+        } else if (input.midi) {
+            platform::MidiMessage message = *input.midi;
+            message.shift = (input.held & input::kShiftHeld) != 0;
+            m.midi.push_back(message);
         } else {
             m.readout.reset();                                    // the keys come first
             m.keys.Push({input.code, input.second, input.held});  // a full buffer loses it
@@ -84,11 +91,12 @@ std::optional<std::uint64_t> NextArrival() {
     return script.front().at_ms;
 }
 
-// Until a key is waiting, the clock moving on to the next one's arrival.
-void WaitForKey() {
+// Until a key (or, with `midi`, a MIDI message) is waiting, the clock moving on to the next
+// one's arrival.
+void WaitForKey(bool midi = false) {
     auto& m = TheMachine();
     Feed();
-    while (!m.keys.Waiting()) {
+    while (!m.keys.Waiting() && !(midi && !m.midi.empty())) {
         const auto arrival = NextArrival();
         if (!arrival) throw ScriptExhausted{};
         m.clock_ms = *arrival;
@@ -97,14 +105,58 @@ void WaitForKey() {
     m.idle_polls = 0;
 }
 
+// The wait of WaitMs; with `midi`, it ends as soon as a MIDI message has arrived: the ms left
+// then.
+std::uint16_t WaitMsOrMidi(std::uint16_t delay_ms, bool midi) {
+    auto& m = TheMachine();
+    m.idle_polls = 0;  // a program that waits is busy: its next poll does not sleep
+    const std::uint64_t until = m.clock_ms + delay_ms;
+    bool came = false;
+    while (const auto arrival = NextArrival()) {
+        if (*arrival > until) break;
+        m.clock_ms = std::max(m.clock_ms, *arrival);
+        Feed();
+        came = midi && !m.midi.empty();
+        if (came) break;
+    }
+    if (!came) {
+        m.clock_ms = until;
+        Feed();
+    }
+    if (m.wait_observer != nullptr) m.wait_observer();
+    return static_cast<std::uint16_t>(until - m.clock_ms);
+}
+
 }  // namespace
 
 ScriptedInput Key(char ch) { return Code(static_cast<std::uint8_t>(ch)); }
-ScriptedInput Code(std::uint8_t code) { return ScriptedInput{code, 0, false, std::nullopt}; }
-ScriptedInput Extended(std::uint8_t second) {
-    return ScriptedInput{0, second, false, std::nullopt};
+ScriptedInput Code(std::uint8_t code) {
+    ScriptedInput input;
+    input.code = code;
+    return input;
 }
-ScriptedInput CloseWindow() { return ScriptedInput{0, 0, true, std::nullopt}; }
+ScriptedInput Extended(std::uint8_t second) {
+    ScriptedInput input;
+    input.second = second;
+    return input;
+}
+ScriptedInput CloseWindow() {
+    ScriptedInput input;
+    input.close_window = true;
+    return input;
+}
+
+ScriptedInput Midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    ScriptedInput input;
+    input.midi = platform::MidiMessage{status, data1, data2};
+    return input;
+}
+ScriptedInput NoteOn(std::uint8_t key, std::uint8_t velocity, std::uint8_t channel) {
+    return Midi(static_cast<std::uint8_t>(0x90 | channel), key, velocity);
+}
+ScriptedInput NoteOff(std::uint8_t key, std::uint8_t channel) {
+    return Midi(static_cast<std::uint8_t>(0x80 | channel), key, 0);
+}
 
 std::vector<ScriptedInput> Keys(const std::string& text) {
     std::vector<ScriptedInput> inputs;
@@ -126,6 +178,7 @@ void SetPollObserver(Observer observer) { TheMachine().poll_observer = observer;
 
 void SetGraphicsFails(bool fails) { TheMachine().graphics_fails = fails; }
 void SetConsoleError(int error_number) { TheMachine().console_error = error_number; }
+std::optional<std::string> MidiOpened() { return TheMachine().midi_opened; }
 
 RunResult Run(const std::function<void()>& entry) {
     RunResult result;
@@ -211,19 +264,27 @@ void StopTone() {
         {TheMachine().clock_ms, headless::SpeakerEvent::Kind::Stop, 0});
 }
 
-void WaitMs(std::uint16_t delay_ms) {
-    auto& m = TheMachine();
-    m.idle_polls = 0;  // a program that waits is busy: its next poll does not sleep
-    const std::uint64_t until = m.clock_ms + delay_ms;
-    while (const auto arrival = headless::NextArrival()) {
-        if (*arrival > until) break;
-        m.clock_ms = std::max(m.clock_ms, *arrival);
-        headless::Feed();
-    }
-    m.clock_ms = until;
-    headless::Feed();
-    if (m.wait_observer != nullptr) m.wait_observer();
+void WaitMs(std::uint16_t delay_ms) { headless::WaitMsOrMidi(delay_ms, false); }
+
+std::uint16_t WaitMsOrMidi(std::uint16_t delay_ms) {
+    return headless::WaitMsOrMidi(delay_ms, true);
 }
+
+void OpenMidiIn(const std::string& port) { TheMachine().midi_opened = port; }
+
+bool MidiWaiting() {
+    headless::Feed();
+    return !TheMachine().midi.empty();
+}
+
+MidiMessage ReadMidiMessage() {
+    auto& m = TheMachine();
+    const MidiMessage message = m.midi.front();
+    m.midi.pop_front();
+    return message;
+}
+
+void WaitForKeyOrMidi() { headless::WaitForKey(true); }
 
 int WriteConsoleLine(std::string_view text, ConsoleStream stream) {
     if (TheMachine().console_error != 0) return TheMachine().console_error;

@@ -11,6 +11,7 @@
 
 #include "input/key_buffer.h"
 #include "platform/console.h"
+#include "platform/midi_in.h"
 
 namespace headless {
 
@@ -23,6 +24,8 @@ struct ScriptedInput {
     bool close_window = false;
     std::optional<std::uint64_t> at_ms;
     std::uint8_t held = 0;  // the modifiers held with it, as input::kShiftHeld and the rest
+    // A MIDI keyboard's message instead of a key, where the program opened MIDI input.
+    std::optional<platform::MidiMessage> midi;
 
     ScriptedInput At(std::uint64_t ms) const {
         ScriptedInput timed = *this;
@@ -45,6 +48,10 @@ ScriptedInput Key(char ch);
 ScriptedInput Code(std::uint8_t code);
 ScriptedInput Extended(std::uint8_t second);
 ScriptedInput CloseWindow();
+// MIDI messages: a key struck (with `velocity`) and let go on `channel` (0 to 15), the wheel.
+ScriptedInput NoteOn(std::uint8_t key, std::uint8_t velocity = 100, std::uint8_t channel = 0);
+ScriptedInput NoteOff(std::uint8_t key, std::uint8_t channel = 0);
+ScriptedInput Midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2 = 0);
 // Each character of `text` as a key.
 std::vector<ScriptedInput> Keys(const std::string& text);
 
@@ -81,6 +88,8 @@ void Script(const std::vector<ScriptedInput>& inputs);
 void SetGraphicsFails(bool fails);
 // Console writes fail with this error number from now on (0: they succeed).
 void SetConsoleError(int error_number);
+// The port the program asked to open MIDI input from ("" for every one), if it asked.
+std::optional<std::string> MidiOpened();
 
 RunResult Run(const std::function<void()>& entry);
 

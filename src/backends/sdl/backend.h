@@ -53,6 +53,12 @@ void ShowTitleNotice();
 void HandleEvent(const SDL_Event& event);
 void PumpEvents();
 
+// The MIDI input of --midi-in (midi_in.cpp): its descriptor, readable while a message waits, for
+// the waits that end for one; -1 without. Whether a message waits, the ports looked at now
+// and then.
+int MidiFd();
+bool MidiQueued();
+
 // The sound card (speaker.cpp). Opening is tried once; without a device the speaker is silent.
 void OpenAudioOnce();
 void CloseAudio();

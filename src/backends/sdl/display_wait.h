@@ -16,9 +16,12 @@ void ForgetDisplay();
 // program's next frame or its next look around).
 enum class WakeUp { OnTime, Whenever };
 
-// Sleeps until the display sends something or `until`. True when woken early: what came is
-// for PumpEvents to take. Events the display sent along with an answer are no longer on its
-// connection: whoever asks the display something takes them in before this.
-bool WaitForDisplay(Clock::time_point until, WakeUp wake_up);
+// Sleeps until the display sends something or `until`; with `midi`, a MIDI message waiting
+// ends it too. True when woken early: what came is for PumpEvents to take. Events the display
+// sent along with an answer are no longer on its connection: whoever asks the display
+// something takes them in before this.
+bool WaitForDisplay(Clock::time_point until, WakeUp wake_up, bool midi);
+// Without a window: sleeps until `until` or a MIDI message waits; true for the message.
+bool WaitForMidi(Clock::time_point until);
 
 }  // namespace platform::sdl

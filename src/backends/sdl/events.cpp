@@ -12,6 +12,7 @@
 #include "input/typematic.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 
 namespace platform::sdl {
@@ -49,28 +50,33 @@ void CloseRequested() {
     EndProcess(0);
 }
 
-// Sleeps until an event comes or `until`, whichever is first; true when there may be events
-// to take. Every update of the window takes the events its answer brought (PresentIfDue), so
-// from here on only the display's connection can bring one.
-bool SleepForEvent(Clock::time_point until, WakeUp wake_up = WakeUp::Whenever) {
+// Sleeps until an event comes or `until`, whichever is first; with `midi`, a MIDI message
+// waiting ends it too. True when there may be events to take. Every update of the window takes
+// the events its answer brought (PresentIfDue), so from here on only the display's connection
+// can bring one.
+bool SleepForEvent(Clock::time_point until, WakeUp wake_up, bool midi) {
     const auto now = Clock::now();
     if (until <= now) return false;
-    if (VideoOpen()) return WaitForDisplay(until, wake_up);
+    if (VideoOpen()) return WaitForDisplay(until, wake_up, midi);
     const bool signals = SDL_WasInit(SDL_INIT_EVENTS) != 0;
-    std::this_thread::sleep_until(signals ? std::min(until, now + kSignalPoll) : until);
+    const auto wake = signals ? std::min(until, now + kSignalPoll) : until;
+    if (midi && MidiFd() >= 0) return WaitForMidi(wake) || signals;
+    std::this_thread::sleep_until(wake);
     return signals;
 }
 
-// Serves the window until `deadline`, accurately on the steady clock.
-void ServeUntil(Clock::time_point deadline) {
+// Serves the window until `deadline`, accurately on the steady clock; with `midi`, only until
+// a MIDI message waits.
+void ServeUntil(Clock::time_point deadline, bool midi) {
     for (;;) {
         PresentIfDue(Clock::now(), deadline);
         const auto now = Clock::now();
-        if (now >= deadline) return;
+        if (now >= deadline || (midi && MidiQueued())) return;
         auto wake = deadline;
         const auto slot = std::max(now, NextPresentAt());
         if (PresentPending() && PresentFits(slot, deadline)) wake = std::min(wake, slot);
-        const bool woke = SleepForEvent(wake, wake == deadline ? WakeUp::OnTime : WakeUp::Whenever);
+        const bool woke =
+            SleepForEvent(wake, wake == deadline ? WakeUp::OnTime : WakeUp::Whenever, midi);
         // Done; what came meanwhile waits for the next poll.
         if (Clock::now() >= deadline) return;
         if (woke) PumpEvents();
@@ -86,27 +92,28 @@ void TakeRepeat() {
 }
 
 // An idle program sleeps until the next frame while something waits to be shown; with nothing
-// left to show, only an event or the held key's next repeat can give it work. What came is
-// taken.
-void SleepIdle() {
+// left to show, only an event, the held key's next repeat or, with `midi`, a MIDI message can
+// give it work. What came is taken.
+void SleepIdle(bool midi) {
     auto until = PresentPending() ? NextPresentAt() : Clock::now() + kIdleWake;
     if (const auto repeat = Inputs().typematic.NextDue()) until = std::min(until, *repeat);
-    if (SleepForEvent(until)) PumpEvents();
+    if (SleepForEvent(until, WakeUp::Whenever, midi)) PumpEvents();
     TakeRepeat();
 }
 
 // The second code of an extended key, or a key the poll before took, needs no look at the
-// display.
-void WaitForKey() {
+// display. With `midi`, a MIDI message waiting ends the wait too.
+void WaitForKey(bool midi) {
     auto& in = Inputs();
-    if (!in.keys.Waiting()) {
+    const auto came = [&in, midi] { return in.keys.Waiting() || (midi && MidiQueued()); };
+    if (!came()) {
         PumpEvents();
         TakeRepeat();
     }
-    while (!in.keys.Waiting()) {
+    while (!came()) {
         PresentIfDue(Clock::now());
-        if (in.keys.Waiting()) break;  // it came with the update's answer
-        SleepIdle();
+        if (came()) break;  // it came with the update's answer
+        SleepIdle(midi);
     }
     in.empty_polls = 0;
 }
@@ -191,10 +198,11 @@ bool KeyWaiting() {
     // of the start screen after this poll, and the next picture could go up only a display
     // refresh later.
     if (PictureShown()) PresentIfDue(Clock::now());
-    // Polled again with nothing there: the program idles, so sleep until a key or the next
-    // frame. The first poll after a key never sleeps, so a tone's end is not held back.
-    if (++in.empty_polls > 1 && VideoOpen() && !in.keys.Waiting()) {
-        SleepIdle();
+    // Polled again with nothing there: the program idles, so sleep until a key, a MIDI message
+    // or the next frame. The first poll after a key never sleeps, so a tone's end is not held
+    // back; nor does a poll with a MIDI message waiting for the pass to take it.
+    if (++in.empty_polls > 1 && VideoOpen() && !in.keys.Waiting() && !MidiQueued()) {
+        SleepIdle(true);
         if (!in.keys.Waiting()) PresentIfDue(Clock::now());
     }
     if (!in.keys.Waiting()) return false;
@@ -203,12 +211,12 @@ bool KeyWaiting() {
 }
 
 std::uint8_t ReadKeyCode() {
-    WaitForKey();
+    WaitForKey(false);
     return Inputs().keys.Read();
 }
 
 KeyStroke ReadKeyStroke() {
-    WaitForKey();
+    WaitForKey(false);
     return input::StrokeOf(Inputs().keys.ReadWhole());
 }
 
@@ -218,8 +226,20 @@ void WaitMs(std::uint16_t delay_ms) {
     if (delay_ms == 0) return;
     const auto deadline = Clock::now() + milliseconds(delay_ms);
     PrepareVideo();
-    ServeUntil(deadline);
+    ServeUntil(deadline, false);
 }
+
+std::uint16_t WaitMsOrMidi(std::uint16_t delay_ms) {
+    Inputs().empty_polls = 0;
+    if (delay_ms == 0) return 0;
+    const auto deadline = Clock::now() + milliseconds(delay_ms);
+    PrepareVideo();
+    ServeUntil(deadline, true);
+    const auto left = std::chrono::duration_cast<milliseconds>(deadline - Clock::now());
+    return static_cast<std::uint16_t>(std::max<milliseconds::rep>(left.count(), 0));
+}
+
+void WaitForKeyOrMidi() { WaitForKey(true); }
 
 void SetShutdownRoutine(ShutdownRoutine routine, void* context) {
     Inputs().shutdown = routine;

@@ -1,6 +1,7 @@
 // The services of the platform layer in a browser tab. Drawing goes to the shared framebuffer
 // and from there, row by row as it changed, to the page's canvas; keys come from the page's
-// queue through the shared key map; tones go to the page's sound worklet, stamped with the
+// queue through the shared key map, and a MIDI keyboard's messages from a queue of the page's
+// that wakes the program as a key does; tones go to the page's sound worklet, stamped with the
 // program's clock; the waits yield to the browser (asyncify) and aim at absolute deadlines,
 // the start-up banner's from the moment the page arrived.
 // Wherever the program looks at the keys it runs what the page asked of it (its Load).
@@ -20,6 +21,7 @@
 #include "platform/graphics.h"
 #include "platform/hardware.h"
 #include "platform/keyboard.h"
+#include "platform/midi_in.h"
 #include "platform/speaker.h"
 
 namespace {
@@ -137,16 +139,42 @@ void NextIdleSleep() {
     SleepUntil(until);
 }
 
-// What a read answers the page's commands while it waits for a key.
-void WaitForKey() {
+bool MidiQueued() { return vrandolk_midi_waiting() != 0; }
+
+// What a read answers the page's commands while it waits for a key (or, with `midi`, a MIDI
+// message).
+void WaitForKey(bool midi = false) {
     auto& w = Page();
     TakeKeys();
-    while (!w.keys.Waiting()) {
+    while (!w.keys.Waiting() && !(midi && MidiQueued())) {
         vrandolk_run_page_commands(kVrandolkRead);
         NextIdleSleep();
         TakeKeys();
     }
     w.empty_polls = 0;
+}
+
+// The wait of WaitMs; with `midi`, it ends as soon as a MIDI message waits, and gives the whole
+// milliseconds left then.
+std::uint16_t Wait(std::uint16_t delay_ms, bool midi) {
+    auto& w = Page();
+    w.empty_polls = 0;  // a program that waits is busy: its next poll does not sleep
+    if (delay_ms == 0) return 0;
+    const double deadline = WaitStartMs() + delay_ms;
+    if (!w.banner_over) w.banner_ms = deadline;
+    for (;;) {
+        const double now = emscripten_get_now();
+        if (now >= deadline) break;
+        if (midi && MidiQueued()) {
+            w.late_ms = 0.0;  // ended early, on the page's clock
+            return static_cast<std::uint16_t>(std::min<double>(deadline - now, delay_ms));
+        }
+        SleepUntil(deadline);
+        TakeKeyEvents();  // queued as they come, so a full buffer drops keys at their time
+        if (!w.keys.Waiting()) vrandolk_run_page_commands(kVrandolkWait);
+    }
+    w.late_ms = std::min(emscripten_get_now() - deadline, kMostCreditMs);
+    return 0;
 }
 
 }  // namespace
@@ -185,8 +213,9 @@ bool KeyWaiting() {
     }
     vrandolk_run_page_commands(kVrandolkPoll);
     // Polled again with nothing there: the program idles, and the browser gets the thread
-    // until a key or the next look around. The first poll after a key never sleeps.
-    if (++w.empty_polls > 1) {
+    // until a key or the next look around. The first poll after a key never sleeps, nor one
+    // with a MIDI message waiting: the message would not wake it.
+    if (++w.empty_polls > 1 && !MidiQueued()) {
         NextIdleSleep();
         TakeKeys();
         if (!w.keys.Waiting()) vrandolk_run_page_commands(kVrandolkPoll);
@@ -206,21 +235,23 @@ KeyStroke ReadKeyStroke() {
     return input::StrokeOf(Page().keys.ReadWhole());
 }
 
-void WaitMs(std::uint16_t delay_ms) {
-    auto& w = Page();
-    w.empty_polls = 0;  // a program that waits is busy: its next poll does not sleep
-    if (delay_ms == 0) return;
-    const double deadline = WaitStartMs() + delay_ms;
-    if (!w.banner_over) w.banner_ms = deadline;
-    for (;;) {
-        const double now = emscripten_get_now();
-        if (now >= deadline) break;
-        SleepUntil(deadline);
-        TakeKeyEvents();  // queued as they come, so a full buffer drops keys at their time
-        if (!w.keys.Waiting()) vrandolk_run_page_commands(kVrandolkWait);
-    }
-    w.late_ms = std::min(emscripten_get_now() - deadline, kMostCreditMs);
+void WaitMs(std::uint16_t delay_ms) { Wait(delay_ms, false); }
+
+std::uint16_t WaitMsOrMidi(std::uint16_t delay_ms) { return Wait(delay_ms, true); }
+
+// Nothing to open: the page's MIDI switch is the user's to turn on, and the browser asks its
+// permission then, for every input.
+void OpenMidiIn(const std::string&) {}
+
+bool MidiWaiting() { return MidiQueued(); }
+
+MidiMessage ReadMidiMessage() {
+    const auto packed = static_cast<std::uint32_t>(vrandolk_read_midi_message());
+    return MidiMessage{static_cast<std::uint8_t>(packed), static_cast<std::uint8_t>(packed >> 8),
+                       static_cast<std::uint8_t>(packed >> 16), (packed >> 24 & 1) != 0};
 }
+
+void WaitForKeyOrMidi() { WaitForKey(true); }
 
 void StartTone(std::uint16_t hz) {
     if (hz <= platform::kSpeakerSilentMaxHz) return;

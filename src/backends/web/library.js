@@ -21,6 +21,12 @@ mergeInto(LibraryManager.library, {
     stringToUTF8(event.meaning, meaning, meaningSize);
     return event.kind;
   },
+  vrandolk_midi_waiting: function () {
+    return Module.page.midiMessages.length > 0 ? 1 : 0;
+  },
+  vrandolk_read_midi_message: function () {
+    return Module.page.midiMessages.shift() | (Module.page.shiftHeld() ? 1 << 24 : 0);
+  },
   vrandolk_page_arrived_ms: function () {
     return Module.page.arrivedMs;
   },

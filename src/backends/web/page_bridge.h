@@ -1,6 +1,6 @@
-// What the web backend asks of its page (library.js): the canvas, the key events, the sound
-// worklet, the timers, the announcements, the end; and of the program (web_main.cpp), the
-// page's commands. Plain C, for emscripten to bind.
+// What the web backend asks of its page (library.js): the canvas, the key events, the MIDI
+// keyboard's messages, the sound worklet, the timers, the announcements, the end; and of the
+// program (web_main.cpp), the page's commands. Plain C, for emscripten to bind.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,14 @@ int vrandolk_next_key_event(int* flags, char* place, int place_size, char* meani
 
 // The page's clock (performance.now) when the page arrived: the banner's waits start there.
 double vrandolk_page_arrived_ms();
-// Sleeps for `ms` or until the page has a key event for the program, whichever is first.
+// The MIDI keyboard's messages the page queued, as they came: whether one waits, and the oldest
+// as status | data1 << 8 | data2 << 16, with 1 << 24 while Shift is held on the computer's
+// keyboard as the page last saw it. Read only when one waits.
+int vrandolk_midi_waiting();
+int vrandolk_read_midi_message();
+
+// Sleeps for `ms` or until the page has a key event or a MIDI message for the program,
+// whichever is first.
 void vrandolk_sleep(double ms);
 
 // The speaker: `hz` from `at_ms` on the page's clock (performance.now), 0 for silence.

@@ -1,11 +1,12 @@
-// The page around the program: the canvas, the keys, the speaker, the songs in the browser's
-// storage, and the bar under the screen. The program (vrandolk.js) runs its own main loop and
-// asks the page for what it needs through Module.page (see library.js).
+// The page around the program: the canvas, the keys, the MIDI keyboard, the speaker, the songs
+// in the browser's storage, and the bar under the screen. The program (vrandolk.js) runs its own
+// main loop and asks the page for what it needs through Module.page (see library.js).
 import {announce} from './announce.js';
 import {keyEvents, sleep, sleepForGood} from './keys.js';
 import {chosenLanguage} from './language.js';
 import {loadAnswered} from './load.js';
 import {say} from './message.js';
+import {midiMessages, shiftHeld} from './midi.js';
 import {canvas, openCanvas, putRows, toggleFullScreen} from './screen.js';
 import {closeSound, prepareSound, speaker, tone} from './speaker.js';
 import {listSongs, openBar, receivedSong, storeReceived} from './songs.js';
@@ -35,6 +36,8 @@ function afterFirstScreen() {
 const page = {
   arrivedMs,
   keyEvents,
+  midiMessages,
+  shiftHeld,
   openCanvas() {
     if (!openCanvas()) return false;
     setTimeout(afterFirstScreen);  // once the program has drawn its screen and let the page run
