@@ -1,6 +1,6 @@
 """A MIDI keyboard played into the real program through a real JACK server: the port list, a
-note sounding and lighting its letter, a recording of a held note, a port that is not there, a
-sender that quits, and a flood of messages."""
+note sounding and lighting its letter, a recording of a held note, the editor's step entry, a
+port that is not there, a sender that quits, and a flood of messages."""
 
 import os
 import shutil
@@ -126,6 +126,28 @@ class MidiTest(harness.WindowTestCase):
             tones = f.read().split(b"\r\n")[7:]
         self.ended(program)
         self.assertGreaterEqual(tones.count(str(A4_HZ).encode()), 3, tones)
+
+    def test_the_editor_enters_a_step_for_each_key_struck(self):
+        program = self.playing()
+        program.key("F4")
+        time.sleep(0.3)
+        for key in (A4, 60):
+            self.sender.send(f"on {key}")
+            time.sleep(0.15)
+            self.sender.send(f"off {key}")
+            time.sleep(0.15)
+        working = os.path.join(program.workdir, "vrandolk.tmp")
+
+        def steps():
+            # Every edit replaces the working file whole, at once; before the first there is none.
+            if not os.path.exists(working):
+                return []
+            with open(working, "rb") as f:
+                return [line for line in f.read().split(b"\r\n")[7:] if line]
+
+        harness.wait_for(lambda: steps() == [b"440", b"262"], 10, "the two steps")
+        program.key("F4")
+        self.ended(program)
 
     def test_a_port_no_one_has_is_said_and_the_keys_play_on(self):
         program = self.started("--midi-in", "nosuch")
