@@ -133,7 +133,7 @@ def measure(session):
         f"keys, the steady card",
         f"notes median {note_median:.2f} ms, p99 {note_p99:.2f} ms; letters {key_median:.2f} / "
         f"{key_p99:.2f} ms",
-        "notes within 1 ms of the letters (median and p99)",
-        note_median <= key_median + 1 and note_p99 <= key_p99 + 1,
+        "notes no slower than the letters (median and p99)",
+        note_median <= key_median and note_p99 <= key_p99,
         f"JACK's dummy driver at 256 frames; presses without a tone: {missed}; underruns amid "
         f"sound: {len(capture.dry)}")]
