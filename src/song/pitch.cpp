@@ -1,8 +1,9 @@
 #include "song/pitch.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <vector>
+#include <span>
 
 #include "platform/hardware.h"
 
@@ -40,17 +41,19 @@ std::optional<std::uint16_t> SpeakerToneOf(double hz) {
     // divisors lie far apart); of the divisors some whole Hz gives, the one whose pitch lies
     // nearest, and of the whole Hz that give it, the one nearest what it sounds, so that a tone
     // and the pitch it sounds name each other.
-    std::vector<double> divisors;
+    // Seven at most, on the stack: an import asks this of every note.
+    std::array<double, 7> divisors{};
+    std::size_t count = 0;
     const double around = std::floor(kClockHz / hz);
     for (double divisor = std::max(1.0, around - 1); divisor <= around + 2; ++divisor) {
-        divisors.push_back(divisor);
+        divisors[count++] = divisor;
     }
     for (const double tone : {std::round(hz) - 1, std::round(hz), std::round(hz) + 1}) {
-        if (tone >= kLowestPitchHz) divisors.push_back(std::floor(kClockHz / tone));
+        if (tone >= kLowestPitchHz) divisors[count++] = std::floor(kClockHz / tone);
     }
     double best_tone = 0.0;
     double best_error = 0.0;
-    for (const double divisor : divisors) {
+    for (const double divisor : std::span(divisors).first(count)) {
         const double lowest = std::floor(kClockHz / (divisor + 1)) + 1;
         const double highest = std::min(std::floor(kClockHz / divisor), 65535.0);
         if (lowest > highest || highest < kLowestPitchHz) continue;
