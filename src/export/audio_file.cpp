@@ -141,13 +141,13 @@ int SndfileFormat(const Format& format, const song::Song& song, int rate_hz) {
 }
 
 // The song's texts as the file's tags, in UTF-8; a blank one, written "-", is none.
-void SetTags(SNDFILE* file, const song::Song& song) {
+void SetTags(const Sndfile& sf, SNDFILE* file, const song::Song& song) {
     constexpr std::array<int, song::kInfoTexts> kTags{
         SF_STR_ARTIST, SF_STR_TITLE, SF_STR_DATE, SF_STR_COPYRIGHT, SF_STR_GENRE, SF_STR_COMMENT};
     for (std::size_t i = 0; i < kTags.size(); ++i) {
         const std::string_view text = song.info[i].view();
         if (text.find_first_not_of(" -") == std::string_view::npos) continue;
-        LoadSndfile()->set_string(file, kTags[i], Cp437ToUtf8(text).c_str());
+        sf.set_string(file, kTags[i], Cp437ToUtf8(text).c_str());
     }
 }
 
@@ -163,8 +163,8 @@ Failure Cause(const Sink& sink, std::string_view failed) {
 // thread; the sink's error is read only after Finish.
 class EncoderThread {
 public:
-    EncoderThread(SNDFILE* file, const Sink& sink)
-        : file_(file), sink_(sink), thread_([this] { Encode(); }) {}
+    EncoderThread(const Sndfile& sf, SNDFILE* file, const Sink& sink)
+        : sf_(sf), file_(file), sink_(sink), thread_([this] { Encode(); }) {}
     EncoderThread(const EncoderThread&) = delete;
     EncoderThread& operator=(const EncoderThread&) = delete;
     ~EncoderThread() { static_cast<void>(Finish()); }
@@ -210,9 +210,8 @@ private:
                 queued_.pop_front();
             }
             const auto wanted = static_cast<sf_count_t>(block.size());
-            const Sndfile& sf = *LoadSndfile();
-            const bool written = sf.write_short(file_, block.data(), wanted) == wanted &&
-                                 sink_.error == 0 && sf.error(file_) == SF_ERR_NO_ERROR;
+            const bool written = sf_.write_short(file_, block.data(), wanted) == wanted &&
+                                 sink_.error == 0 && sf_.error(file_) == SF_ERR_NO_ERROR;
             std::lock_guard<std::mutex> hold(lock_);
             spare_.push_back(std::move(block));
             if (!written) {
@@ -224,6 +223,7 @@ private:
         }
     }
 
+    const Sndfile& sf_;
     SNDFILE* file_;
     const Sink& sink_;
     std::mutex lock_;
@@ -264,11 +264,11 @@ Status WriteAudio(int descriptor, std::string_view name, const Format& format,
     info.format = SndfileFormat(format, song, rate_hz);
     SNDFILE* file = sf->open_virtual(&io, SFM_WRITE, &info, &sink);
     if (file == nullptr) return Cause(sink, "the encoder does not start");
-    SetTags(file, song);
+    SetTags(*sf, file, song);
     std::int64_t done = 0;
     std::int64_t written_back = 0;
     bool failed = false;
-    EncoderThread encoder(file, sink);
+    EncoderThread encoder(*sf, file, sink);
     const bool rendered =
         RenderSong(steps, rate_hz, [&](const std::int16_t* samples, std::size_t count) {
             if (!encoder.Put(samples, count)) {

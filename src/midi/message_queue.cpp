@@ -4,24 +4,10 @@
 #include <unistd.h>
 
 namespace midi {
-namespace {
 
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kBend = 0xE0;
-
-std::uint8_t Kind(const platform::MidiMessage& message) { return message.status & 0xF0; }
-std::uint8_t Channel(const platform::MidiMessage& message) { return message.status & 0x0F; }
-
-}  // namespace
-
-bool IsNoteOff(const platform::MidiMessage& message) {
-    return Kind(message) == kNoteOff || (Kind(message) == kNoteOn && message.data2 == 0);
-}
-
-bool IsNoteOn(const platform::MidiMessage& message) {
-    return Kind(message) == kNoteOn && message.data2 != 0;
-}
+using platform::kMidiNoteOff;
+using platform::kMidiNoteOn;
+using platform::kMidiPitchWheel;
 
 MessageQueue::MessageQueue() : fd_(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
 
@@ -31,11 +17,11 @@ MessageQueue::~MessageQueue() {
 
 void MessageQueue::Sum(const platform::MidiMessage& message) {
     std::size_t item = 0;
-    if (IsNoteOn(message) || IsNoteOff(message)) {
-        item = Channel(message) * 128u + (message.data1 & 0x7F);
-        word_[item] = IsNoteOn(message) ? message.data2 : 0;
-    } else if (Kind(message) == kBend) {
-        item = kNotes + Channel(message);
+    if (message.IsNoteOn() || message.IsNoteOff()) {
+        item = message.Channel() * 128u + (message.data1 & 0x7F);
+        word_[item] = message.IsNoteOn() ? message.data2 : 0;
+    } else if (message.Kind() == kMidiPitchWheel) {
+        item = kNotes + message.Channel();
         word_[item] =
             static_cast<std::uint16_t>((message.data2 & 0x7F) << 7 | (message.data1 & 0x7F));
     } else {
@@ -53,13 +39,13 @@ void MessageQueue::Sum(const platform::MidiMessage& message) {
 platform::MidiMessage MessageQueue::LastWord(std::size_t item) const {
     const std::uint16_t word = word_[item];
     if (item >= kNotes) {
-        return {static_cast<std::uint8_t>(kBend | (item - kNotes)),
+        return {static_cast<std::uint8_t>(kMidiPitchWheel | (item - kNotes)),
                 static_cast<std::uint8_t>(word & 0x7F), static_cast<std::uint8_t>(word >> 7)};
     }
     const auto channel = static_cast<std::uint8_t>(item / 128);
     const auto key = static_cast<std::uint8_t>(item % 128);
-    if (word == 0) return {static_cast<std::uint8_t>(kNoteOff | channel), key, 0};
-    return {static_cast<std::uint8_t>(kNoteOn | channel), key, static_cast<std::uint8_t>(word)};
+    if (word == 0) return {static_cast<std::uint8_t>(kMidiNoteOff | channel), key, 0};
+    return {static_cast<std::uint8_t>(kMidiNoteOn | channel), key, static_cast<std::uint8_t>(word)};
 }
 
 void MessageQueue::Push(const platform::MidiMessage& message) {

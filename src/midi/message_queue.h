@@ -13,10 +13,6 @@
 
 namespace midi {
 
-// A note-off, or a note-on of velocity 0, which keyboards send in its place.
-bool IsNoteOff(const platform::MidiMessage& message);
-bool IsNoteOn(const platform::MidiMessage& message);
-
 class MessageQueue {
 public:
     // Some seconds of the densest playing; only a main loop held up for long fills it.

@@ -8,6 +8,12 @@
 
 namespace platform {
 
+// The kinds of channel message the program reads, as the status byte's high half gives them.
+inline constexpr std::uint8_t kMidiNoteOff = 0x80;
+inline constexpr std::uint8_t kMidiNoteOn = 0x90;
+inline constexpr std::uint8_t kMidiControl = 0xB0;
+inline constexpr std::uint8_t kMidiPitchWheel = 0xE0;
+
 // One channel message (status 0x80 to 0xEF), whole; system messages (clock, active sensing,
 // system exclusive) never come.
 struct MidiMessage {
@@ -17,6 +23,14 @@ struct MidiMessage {
     // Shift held on the computer's keyboard when the program read it: a modifier for those who
     // play and edit with both hands.
     bool shift = false;
+
+    std::uint8_t Kind() const { return status & 0xF0; }
+    std::uint8_t Channel() const { return status & 0x0F; }
+    bool IsNoteOn() const { return Kind() == kMidiNoteOn && data2 != 0; }
+    // A note-off, or a note-on of velocity 0, which keyboards send in its place.
+    bool IsNoteOff() const {
+        return Kind() == kMidiNoteOff || (Kind() == kMidiNoteOn && data2 == 0);
+    }
     friend bool operator==(const MidiMessage&, const MidiMessage&) = default;
 };
 

@@ -7,11 +7,6 @@
 namespace tones {
 namespace {
 
-constexpr std::uint8_t kNoteOff = 0x80;
-constexpr std::uint8_t kNoteOn = 0x90;
-constexpr std::uint8_t kControl = 0xB0;
-constexpr std::uint8_t kPitchWheel = 0xE0;
-
 // The controllers that choose a registered parameter and set it; the bend range is RPN 0.
 constexpr std::uint8_t kDataEntry = 6;
 constexpr std::uint8_t kDataEntryFine = 38;
@@ -28,18 +23,17 @@ constexpr int kWheelCentre = 8192;
 
 MidiVoice::Taken MidiVoice::Take(const platform::MidiMessage& message) {
     const int before = SoundingKey();
-    const std::uint8_t kind = message.status & 0xF0;
-    const std::uint8_t channel = message.status & 0x0F;
+    const std::uint8_t channel = message.Channel();
     Taken taken;
-    if (kind == kNoteOn && message.data2 > 0) {
+    if (message.IsNoteOn()) {
         Release(channel, message.data1);
         held_.push_back({channel, message.data1});
         taken.struck = ToneOf(held_.back());
-    } else if (kind == kNoteOff || kind == kNoteOn) {
+    } else if (message.IsNoteOff()) {
         Release(channel, message.data1);
-    } else if (kind == kPitchWheel) {
+    } else if (message.Kind() == platform::kMidiPitchWheel) {
         channels_[channel].bend = (message.data1 | message.data2 << 7) - kWheelCentre;
-    } else if (kind == kControl) {
+    } else if (message.Kind() == platform::kMidiControl) {
         Control(channel, message.data1, message.data2);
     }
     taken.key_changed = taken.struck.has_value() || SoundingKey() != before;

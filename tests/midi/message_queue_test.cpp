@@ -103,8 +103,8 @@ std::map<int, bool> Held(const std::vector<MidiMessage>& messages) {
     std::map<int, bool> held;
     for (const auto& message : messages) {
         const int note = (message.status & 0x0F) * 128 + message.data1;
-        if (midi::IsNoteOn(message)) held[note] = true;
-        if (midi::IsNoteOff(message)) held[note] = false;
+        if (message.IsNoteOn()) held[note] = true;
+        if (message.IsNoteOff()) held[note] = false;
     }
     return held;
 }

@@ -152,10 +152,10 @@ ScriptedInput Midi(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) 
     return input;
 }
 ScriptedInput NoteOn(std::uint8_t key, std::uint8_t velocity, std::uint8_t channel) {
-    return Midi(static_cast<std::uint8_t>(0x90 | channel), key, velocity);
+    return Midi(static_cast<std::uint8_t>(platform::kMidiNoteOn | channel), key, velocity);
 }
 ScriptedInput NoteOff(std::uint8_t key, std::uint8_t channel) {
-    return Midi(static_cast<std::uint8_t>(0x80 | channel), key, 0);
+    return Midi(static_cast<std::uint8_t>(platform::kMidiNoteOff | channel), key, 0);
 }
 
 std::vector<ScriptedInput> Keys(const std::string& text) {
